@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing (scripts/bootstrap.sh), then
+#   1. native unit tests under AddressSanitizer + UndefinedBehaviorSanitizer,
+#   2. native unit tests under ThreadSanitizer,
+#   3. the Windows build: unit and Win32 tests under Wine, then the end-to-end tests of
+#      Quorvane.exe under Wine on a virtual display.
+# Prints a closing summary with each stage's time and fails when anything failed.
+set -uo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+JOBS="${JOBS:-$(nproc)}"
+
+"$ROOT/scripts/bootstrap.sh" || { echo "[test] bootstrap failed" >&2; exit 1; }
+
+declare -a NAMES RESULTS TIMES
+stage() {
+  local name="$1"; shift
+  local start=$SECONDS
+  echo "=== $name"
+  if "$@"; then RESULTS+=("ok"); else RESULTS+=("FAILED"); fi
+  NAMES+=("$name"); TIMES+=($((SECONDS - start)))
+}
+
+native() {
+  local preset="$1"
+  cmake --preset "$preset" >/dev/null &&
+  cmake --build --preset "$preset" -j "$JOBS" &&
+  ctest --preset "$preset" --output-on-failure
+}
+
+# Windows stage: one virtual display and one wineserver for the whole stage.
+windows() {
+  source "$ROOT/scripts/wine-env.sh"
+  cmake --preset windows >/dev/null && cmake --build --preset windows -j "$JOBS" || return 1
+  quorvane_wine_prefix || return 1
+  local xvfb_pid=""
+  if [ -z "${DISPLAY:-}" ]; then
+    export DISPLAY=":${QUORVANE_TEST_DISPLAY:-91}"
+    Xvfb "$DISPLAY" -screen 0 1600x900x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  fi
+  wineserver -p
+  ctest --preset windows --output-on-failure
+  local rc=$?
+  wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  return $rc
+}
+
+stage "native, ASan + UBSan" native native-asan
+stage "native, TSan" native native-tsan
+stage "Windows, under Wine" windows
+
+echo
+echo "=== Summary"
+failed=0
+for i in "${!NAMES[@]}"; do
+  printf '  %-24s %-7s %4ss\n' "${NAMES[$i]}" "${RESULTS[$i]}" "${TIMES[$i]}"
+  [ "${RESULTS[$i]}" = ok ] || failed=1
+done
+[ $failed -eq 0 ] && echo "All tests passed." || echo "Some tests FAILED."
+exit $failed
