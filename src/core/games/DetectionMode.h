@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+namespace Core {
+
+// Which tests a game-monitor cycle runs. The values are stored as numbers; any other
+// value runs neither test.
+enum class DetectionMode : std::uint32_t {
+    ProcessOnly = 0,           // the process scan only
+    FullScreenOnly = 1,        // the full-screen test only
+    ProcessThenFullScreen = 2, // the scan; the full-screen test when no profile matched
+};
+
+} // namespace Core
