@@ -1,0 +1,143 @@
+#pragma once
+// The one application object: owns every service, the window and its Direct3D objects,
+// and all interface state. Its methods are spread over files by concern:
+//   App.cpp               construction, resolution actions, game handlers, toasts
+//   AppServices.cpp       service start-up and teardown shared by every platform
+//   AppWindowWin32.cpp    window class, window, Direct3D device, window procedure
+//   AppLifecycleWin32.cpp Initialize, platform teardown, frame presentation
+//   ui/Frame.cpp          top bar, sidebar, content area; ui/pages/*.cpp one page each
+// Threads: every field is the main thread's. The game monitor's callbacks only push
+// into gameEvents; the main thread runs their effects (DrainGameEvents).
+#include "app/GameEventQueue.h"
+#include "app/TrayIcon.h"
+#include "core/bench/SleepBenchmark.h"
+#include "core/config/AppConfig.h"
+#include "core/games/GameMonitor.h"
+#include "core/games/ProfileStore.h"
+#include "core/timer/CrashGuard.h"
+#include "core/timer/TimerResolution.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+struct HWND__;
+struct HINSTANCE__;
+struct ID3D11Device;
+struct ID3D11DeviceContext;
+struct IDXGISwapChain;
+struct ID3D11RenderTargetView;
+
+inline constexpr const char* kAppVersion = "1.1.0";
+
+enum class Page : int { Dashboard = 0, GamingMode = 1, Profiles = 2, Benchmark = 3, Settings = 4 };
+
+class App {
+public:
+    HWND__* hwnd = nullptr;
+    ID3D11Device* device = nullptr;
+    ID3D11DeviceContext* deviceContext = nullptr;
+    IDXGISwapChain* swapChain = nullptr;
+    ID3D11RenderTargetView* renderTargetView = nullptr;
+
+    // Services, destroyed in reverse order: the timer is last, so that the guard's last
+    // callback and every late withdrawal still find it.
+    std::unique_ptr<Core::TimerResolution> timer;
+    std::unique_ptr<Core::GameMonitor> monitor;
+    std::unique_ptr<Core::CrashGuard> guard;
+    std::unique_ptr<Core::SleepBenchmark> benchmark;
+    std::unique_ptr<Core::AppConfig> config;
+    std::unique_ptr<Core::ProfileStore> profiles;
+    std::unique_ptr<Core::TrayIcon> tray;
+
+    bool visible = true;
+    std::atomic<bool> quitRequested{false};
+    int currentPage = 0;
+
+    std::uint32_t resCoarsest = 0;
+    std::uint32_t resFinest = 0;
+    std::uint32_t resCurrent = 0;
+    bool resValid = false;
+    float resDisplayMs = -1.0f;
+    float resTargetMs = 1.0f; // what the display value eases towards this frame
+
+    bool gameActive = false;
+    std::wstring activeGameName;
+
+    std::uint64_t toastTick = 0;
+    std::string toastTitle;
+    std::string toastMessage;
+
+    GameEventQueue gameEvents;
+    bool imguiReady = false;   // the interface library's context exists
+    bool windowOccluded = false; // the last Present reported the window as not visible
+    bool presentWaited = false;  // the last Present waited for vertical blank
+
+    App() = default;
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Start-up (Windows): settings, profiles, window and device, interface, services.
+    bool Initialize(HINSTANCE__* hInstance, bool startMinimized);
+    void InitServices();
+    bool InitImGui();
+
+    // Resolution actions and their reports (toast, saved setting, usage event, tooltip).
+    void ApplyResolution(double ms);
+    void RestoreDefault();
+    void UpdateTrayTooltip();
+    // The silent start-up re-apply of the last applied resolution.
+    void ReapplyLastResolution();
+    // Tray quick commands: timer and tooltip only.
+    void OnTrayCommand(unsigned int id);
+
+    // Game monitor events, run on the main thread in the order they were raised.
+    void OnGameDetected(const Core::GameProfile& profile);
+    void OnGameExited();
+    void DrainGameEvents();
+
+    void InitNetworkServices();
+    // Ends the main loop at its next check (tray exit, close without hide-to-tray).
+    void RequestQuit();
+
+    void ShowToast(const char* title, const char* message);
+    void DrawToasts(float width, float height);
+
+    // Usage events: dropped while no sender exists.
+    void TrackEvent(const std::string& name, const nlohmann::json& params);
+
+    // One frame: samples the timer, builds the whole interface (no presentation).
+    void SampleTimer();
+    void BuildFrame(float width, float height);
+    void RenderFrame();
+    void DrawTopBar(float width);
+    void DrawSidebar();
+    void DrawPage();
+    void DrawDashboard();
+    void DrawGamingMode();
+    void DrawProfiles();
+    void DrawBenchmark();
+    void DrawSettings();
+    void DrawFeedbackDialog();
+
+    // False while minimised or occluded: the loop then waits instead of drawing.
+    bool WindowCanBeSeen();
+    void SetVisible(bool show);
+    static std::intptr_t WndProc(HWND__* hwnd, unsigned int msg, std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t HandleMessage(HWND__* hwnd, unsigned int msg, std::uintptr_t wParam, std::intptr_t lParam);
+
+private:
+    void ShutdownPlatform(); // interface backends, Direct3D objects, window
+    void StopWorkersAndSave();
+};
+
+// Toast opacity at an age in milliseconds (fade in 240 ms, fade out over the last 540 ms).
+float ToastOpacity(std::uint64_t ageMs);
+// The eased display value after one frame of deltaSeconds towards target.
+float EaseDisplay(float current, float target, float deltaSeconds);
+// Whether start-up re-applies the saved resolution.
+bool ShouldReapply(double lastResolutionMs);

@@ -1,0 +1,48 @@
+#include "app/App.h"
+
+#include "core/timer/TimerUnits.h"
+
+void App::InitServices() {
+    // The binding throws when ntdll lacks the timer calls; Initialize turns that into the
+    // start-up error box.
+    timer = std::make_unique<Core::TimerResolution>();
+
+    guard = std::make_unique<Core::CrashGuard>([this] { Core::WithdrawTimerRequest(timer.get()); });
+
+    monitor = std::make_unique<Core::GameMonitor>();
+    monitor->SetProfiles(profiles->profiles);
+    // Worker thread: only queue the event; the main thread runs its effects.
+    monitor->onGameDetected = [this](const Core::GameProfile& p) { gameEvents.Push({true, p}); };
+    monitor->onGameExited = [this] { gameEvents.Push({false, {}}); };
+    if (config->autoMode_enabled) monitor->Start();
+
+    benchmark = std::make_unique<Core::SleepBenchmark>();
+    if (config->benchmarkRunning) benchmark->Start(1.0);
+
+    tray = std::make_unique<Core::TrayIcon>();
+    tray->onShowWindow = [this] { SetVisible(true); };
+    tray->onHideWindow = [this] { SetVisible(false); };
+    tray->onExit = [this] { RequestQuit(); };
+    tray->onCommand = [this](unsigned int id) { OnTrayCommand(id); };
+    tray->Add(hwnd);
+
+    InitNetworkServices();
+    ReapplyLastResolution();
+}
+
+void App::StopWorkersAndSave() {
+    if (monitor) monitor->Stop();
+    if (benchmark) benchmark->Stop();
+    // Events raised before the worker stopped still belong to this run.
+    DrainGameEvents();
+    if (config) config->Save();
+    if (profiles) profiles->Save();
+    if (tray) tray->Remove();
+}
+
+App::~App() {
+    StopWorkersAndSave();
+    ShutdownPlatform();
+    // Members now go in reverse declaration order; the guard's last callback runs before
+    // the timer object is destroyed.
+}

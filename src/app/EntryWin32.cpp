@@ -1,0 +1,102 @@
+// Process entry: one copy per machine, hand-over to the running copy, the message loop.
+#include "app/App.h"
+#include "app/AppMessages.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+namespace {
+
+HANDLE singleInstanceMutex = nullptr;
+
+void ShowStartupError() {
+    MessageBoxW(nullptr,
+                L"Failed to initialize Quorvane.\n\nEnsure DirectX 11 is available and you are running Windows 10 or "
+                L"later.",
+                L"Quorvane \u2014 Initialization Error", MB_OK | MB_ICONERROR);
+}
+
+bool HasMinimizedSwitch(const wchar_t* cmdLine) {
+    if (cmdLine == nullptr) return false;
+    const std::wstring args(cmdLine);
+    return args.size() >= 11 && args.find(L"--minimized") != std::wstring::npos;
+}
+
+// Frames are paced by Present's wait for vertical blank. Where it did not wait (virtual
+// displays, Wine under Xvfb), hold the loop to about 60 frames per second; input still
+// wakes it at once.
+void PaceFrame(const App& app, ULONGLONG& lastFrameMs) {
+    const ULONGLONG elapsed = GetTickCount64() - lastFrameMs;
+    if (!app.presentWaited && elapsed < 16)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(16 - elapsed), QS_ALLINPUT);
+    lastFrameMs = GetTickCount64();
+}
+
+void RunLoop(App& app) {
+    MSG msg{};
+    ULONGLONG lastFrameMs = 0;
+    while (!app.quitRequested.load()) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            if (msg.message == WM_QUIT) {
+                app.quitRequested.exchange(true);
+                break;
+            }
+        }
+        if (app.quitRequested.load()) break;
+        if (!app.visible) {
+            WaitMessage(); // hidden in the tray: sleep until a message arrives
+        } else if (!app.WindowCanBeSeen()) {
+            // Minimised or covered: Present would return at once and the loop would spin.
+            // Restoring brings messages; the end of an occlusion does not, hence the timeout.
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        } else {
+            app.RenderFrame();
+            PaceFrame(app, lastFrameMs);
+        }
+    }
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR lpCmdLine, int) {
+    singleInstanceMutex = CreateMutexW(nullptr, TRUE, L"Global\\Quorvane_SingleInstance_v1");
+    if (singleInstanceMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(singleInstanceMutex);
+        singleInstanceMutex = nullptr;
+    }
+    if (singleInstanceMutex == nullptr) {
+        // A copy already runs: bring its window forward and leave.
+        if (HWND existing = FindWindowW(L"QuorvaneWnd", nullptr)) PostMessageW(existing, WM_SHOWEXISTING, 0, 0);
+        return 0;
+    }
+
+    const bool startMinimized = HasMinimizedSwitch(lpCmdLine);
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+
+    int exitCode = 0;
+    {
+        App app;
+        bool ok = false;
+        try {
+            ok = app.Initialize(hInstance, startMinimized);
+        } catch (const std::exception&) {
+            // The timer binding failed (ntdll without the timer calls): report it the same
+            // way as a failed window or device instead of ending without a word.
+            ok = false;
+        }
+        if (!ok) {
+            ShowStartupError();
+            exitCode = 1;
+        } else {
+            RunLoop(app);
+        }
+    }
+    ReleaseMutex(singleInstanceMutex);
+    CloseHandle(singleInstanceMutex);
+    singleInstanceMutex = nullptr;
+    return exitCode;
+}

@@ -1,0 +1,192 @@
+// The frame every page shares: root surface, top bar, sidebar, content area.
+#include "app/App.h"
+#include "core/text/TextConvert.h"
+#include "core/timer/TimerUnits.h"
+#include "ui/Theme.h"
+
+using namespace Ui;
+
+namespace {
+
+constexpr float kTopBarHeight = 50.0f;
+constexpr float kSidebarWidth = 148.0f;
+constexpr float kNavItemHeight = 48.0f;
+constexpr const char* kPageLabels[] = {"Dashboard", "Gaming Mode", "Profiles", "Benchmark", "Settings"};
+
+} // namespace
+
+void App::SampleTimer() {
+    float target = 1.0f;
+    if (timer && timer->queryFn != nullptr && timer->queryFn(&resCoarsest, &resFinest, &resCurrent) == 0) {
+        resValid = true;
+        target = static_cast<float>(Core::UnitsToMs(resCurrent));
+    } else {
+        resValid = false;
+    }
+    resTargetMs = target;
+}
+
+void App::BuildFrame(float W, float H) {
+    resDisplayMs = EaseDisplay(resDisplayMs, resTargetMs, ImGui::GetIO().DeltaTime);
+
+    ImGui::SetNextWindowPos({0, 0}, ImGuiCond_Always);
+    ImGui::SetNextWindowSize({W, H}, ImGuiCond_Always);
+    ImGui::SetNextWindowBgAlpha(1.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::Begin("##root", nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::PopStyleVar(3);
+
+    DrawTopBar(W);
+    // The panes start right under the bar, without the item spacing of the root.
+    ImGui::SetCursorPos({0, kTopBarHeight});
+
+    const ImGuiWindowFlags paneFlags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgSidebar);
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::BeginChild("##sidebar", {kSidebarWidth, H - kTopBarHeight}, 0, paneFlags);
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+    DrawSidebar();
+    ImGui::EndChild();
+    ImGui::SameLine(0, 0);
+
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgWindow);
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {16, 14});
+    // Without a border a child ignores its padding unless asked; the content and the top
+    // bar need theirs, or their first items touch the edge.
+    ImGui::BeginChild("##content", {W - kSidebarWidth, H - kTopBarHeight}, ImGuiChildFlags_AlwaysUseWindowPadding,
+                      paneFlags);
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+    DrawPage();
+    ImGui::EndChild();
+
+    DrawFeedbackDialog();
+    DrawToasts(W, H);
+    ImGui::End();
+}
+
+void App::DrawPage() {
+    switch (currentPage) {
+    case 0: DrawDashboard(); break;
+    case 1: DrawGamingMode(); break;
+    case 2: DrawProfiles(); break;
+    case 3: DrawBenchmark(); break;
+    case 4: DrawSettings(); break;
+    default: break;
+    }
+}
+
+void App::DrawTopBar(float W) {
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgTopBar);
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {14, 0});
+    ImGui::BeginChild("##topbar", {W, kTopBarHeight}, ImGuiChildFlags_AlwaysUseWindowPadding,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+
+    const ImVec2 origin = ImGui::GetWindowPos();
+    const float F = ImGui::GetFontSize();
+    const float y0 = (kTopBarHeight - F) * 0.5f;
+
+    ImGui::SetCursorPosY(y0);
+    ImGui::PushFont(Font(FontHeading));
+    ImGui::TextColored(ColAccent, "QV");
+    ImGui::SameLine(0, 7);
+    ImGui::SetCursorPosY(y0);
+    ImGui::TextColored(ColText, "Quorvane");
+    ImGui::PopFont();
+
+    if (gameActive) {
+        ImGui::SameLine(0, 14);
+        ImGui::SetCursorPosY(y0);
+        ImGui::PushFont(Font(FontSmall));
+        ImGui::TextColored(ColGreen, "\xE2\x97\x8F");
+        ImGui::PopFont();
+        ImGui::SameLine(0, 5);
+        ImGui::SetCursorPosY(y0);
+        const std::string name = Core::WideToUtf8(activeGameName);
+        ImGui::TextColored(ColTextDim, "%s", name.c_str());
+    }
+
+    ImGui::SameLine(W - 200);
+    if (resValid) {
+        const bool held = timer && timer->active.load();
+        ImGui::SetCursorPosY(y0);
+        ImGui::PushFont(Font(FontHeading));
+        ImGui::TextColored(held ? ColGreen : ColTextDim, "%.3f ms", Core::UnitsToMs(resCurrent));
+        ImGui::PopFont();
+        ImGui::SameLine(0, 8);
+        ImGui::SetCursorPosY(y0);
+        if (held) {
+            const ImVec2 p = ImGui::GetCursorScreenPos();
+            ImGui::GetWindowDrawList()->AddCircleFilled({p.x, p.y + 0.35f * F}, 4.5f, ImGui::GetColorU32(ColGreen));
+            ImGui::Dummy({9, F});
+            ImGui::SameLine(0, 5);
+            ImGui::SetCursorPosY(y0);
+            ImGui::PushFont(Font(FontSmall));
+            ImGui::TextColored(ColGreen, "ACTIVE");
+            ImGui::PopFont();
+        } else {
+            ImGui::PushFont(Font(FontSmall));
+            ImGui::TextColored(ColTextDim, "DEFAULT");
+            ImGui::PopFont();
+        }
+    }
+
+    ImGui::GetWindowDrawList()->AddLine({origin.x, origin.y + 49}, {origin.x + W, origin.y + 49},
+                                        ImGui::GetColorU32(WithAlpha(ColBorder, 0.9f)), 1.0f);
+    ImGui::EndChild();
+}
+
+void App::DrawSidebar() {
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float x0 = origin.x;
+    const float y0 = origin.y;
+    const float F = ImGui::GetFontSize();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ImGui::Dummy({kSidebarWidth, 12});
+
+    for (int i = 0; i < 5; ++i) {
+        const float y = ImGui::GetCursorScreenPos().y;
+        const ImVec2 a{x0, y};
+        const ImVec2 b{x0 + kSidebarWidth, y + kNavItemHeight};
+        const bool selected = i == currentPage;
+        const bool hovered = ImGui::IsMouseHoveringRect(a, b, true);
+        ImVec4 labelColour = ColTextDim;
+        float indent = 0.0f;
+        if (selected) {
+            dl->AddRectFilled(a, b, ImGui::GetColorU32(WithAlpha(ColAccent, 0.12f)));
+            dl->AddRectFilled(a, {x0 + 3, y + kNavItemHeight}, ImGui::GetColorU32(ColAccent));
+            labelColour = ColText;
+            indent = 4.0f;
+        } else if (hovered) {
+            dl->AddRectFilled(a, b, ImGui::GetColorU32(WithAlpha(ColText, 0.04f)));
+            labelColour = {0.7248f, 0.7668f, 0.8376f, 1.0f};
+        }
+        dl->AddText({x0 + 16 + indent, y + (kNavItemHeight - F) * 0.5f}, ImGui::GetColorU32(labelColour),
+                    kPageLabels[i]);
+        ImGui::PushID(i);
+        if (ImGui::InvisibleButton("##nav", {kSidebarWidth, kNavItemHeight})) {
+            currentPage = i;
+            TrackEvent("section_view", {{"section", kPageLabels[i]}});
+        }
+        ImGui::PopID();
+    }
+
+    const float h = ImGui::GetWindowHeight();
+    ImGui::SetCursorPosY(h - 26);
+    ImGui::SetCursorPosX(16);
+    ImGui::PushFont(Font(FontSmall));
+    ImGui::TextColored(WithAlpha(ColTextDim, 0.55f), "v%s", kAppVersion);
+    ImGui::PopFont();
+    dl->AddLine({x0 + 147, y0}, {x0 + 147, y0 + h}, ImGui::GetColorU32(WithAlpha(ColBorder, 0.8f)), 1.0f);
+}

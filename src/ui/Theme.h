@@ -1,0 +1,47 @@
+#pragma once
+// Palette, font roles, the theme and the small widgets every page shares.
+#include "ui/ImGuiCompat.h"
+
+namespace Ui {
+
+inline constexpr ImVec4 ColText{0.902f, 0.914f, 0.937f, 1.0f};
+inline constexpr ImVec4 ColTextDim{0.604f, 0.639f, 0.698f, 1.0f};
+inline constexpr ImVec4 ColAccent{0.227f, 0.549f, 1.0f, 1.0f};
+inline constexpr ImVec4 ColGreen{0.0f, 0.878f, 0.643f, 1.0f};
+inline constexpr ImVec4 ColAmber{1.0f, 0.706f, 0.196f, 1.0f};
+inline constexpr ImVec4 ColRed{1.0f, 0.42f, 0.42f, 1.0f};
+inline constexpr ImVec4 ColBgTopBar{0.051f, 0.059f, 0.078f, 1.0f};
+inline constexpr ImVec4 ColBgSidebar{0.074f, 0.082f, 0.11f, 1.0f};
+inline constexpr ImVec4 ColBgDeep{0.059f, 0.067f, 0.09f, 1.0f};
+inline constexpr ImVec4 ColBgWindow{0.09f, 0.102f, 0.137f, 1.0f};
+inline constexpr ImVec4 ColBgCard{0.11f, 0.122f, 0.165f, 1.0f};
+inline constexpr ImVec4 ColBgRaised{0.135f, 0.15f, 0.204f, 1.0f};
+inline constexpr ImVec4 ColBorder{0.18f, 0.2f, 0.268f, 1.0f};
+
+constexpr ImVec4 WithAlpha(ImVec4 c, float a) { return {c.x, c.y, c.z, a}; }
+
+// Font roles: the index of each font in the atlas. A role whose file could not be
+// loaded is mapped to a font that was (see Font()).
+enum FontRole { FontBody = 0, FontHeading = 1, FontSmall = 2, FontDisplay = 3, FontRoleCount = 4 };
+
+// The font that serves a role in the current context; never null once fonts are built.
+ImFont* Font(FontRole role);
+// Records which atlas font serves each role (called after the atlas is built).
+void SetRoleFonts(ImFont* const (&fonts)[FontRoleCount]);
+
+// Glyph ranges of every font: Latin-1, en/em dash, the circles. Lives as long as the atlas.
+const ImWchar* GlyphRanges();
+ImFontConfig FontConfig();
+
+void ApplyTheme();
+
+void SectionHeader(const char* text);
+bool BeginCard(const char* id, const ImVec2& size);
+bool ColoredButton(const char* label, const ImVec2& size, const ImVec4& colour);
+void StatTile(const char* id, const char* label, const char* valueText, const ImVec4& valueColour,
+              const ImVec2& size);
+
+// The button colours derived from a base colour: hovered x1.15, active x0.85 (capped at 1).
+ImVec4 Brighten(const ImVec4& c, float factor);
+
+} // namespace Ui
