@@ -43,6 +43,7 @@ TEST(FullScreenCheck, ComparesWindowWithItsMonitor) {
         {"shell window", shell, false},
         {"desktop WorkerW", Front(primary, primary, L"WorkerW"), false},
         {"desktop Progman", Front(primary, primary, L"Progman"), false},
+        {"root desktop window", Front(primary, primary, L"#32769"), false},
         {"class names compare exactly", Front(primary, primary, L"WorkerWindow"), true},
         {"monitor information failed", noMonitor, false},
     };

@@ -6,8 +6,10 @@ namespace {
 
 bool IsDesktopWindow(const ForegroundWindowInfo& info) {
     // Windows 10/11 draw the wallpaper and icons in "WorkerW" and "Progman" windows that
-    // are not always the shell window.
-    return info.isShellWindow || info.className == L"WorkerW" || info.className == L"Progman";
+    // are not always the shell window. "#32769" is the root desktop window's class: Wine
+    // reports it as the foreground window whenever no other window is in front.
+    return info.isShellWindow || info.className == L"WorkerW" || info.className == L"Progman" ||
+           info.className == L"#32769";
 }
 
 } // namespace

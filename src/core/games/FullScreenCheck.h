@@ -34,8 +34,9 @@ ForegroundWindowInfo ProbeForegroundWindow();
 
 // True when a foreground window that is not part of the desktop covers its monitor on
 // all four sides (a larger window counts too). The desktop is the shell window and the
-// windows of classes "WorkerW" and "Progman": clicking the desktop makes one of them the
-// foreground, and they cover the monitor without being a game.
+// windows of classes "WorkerW", "Progman" and "#32769" (the root desktop window): clicking
+// the desktop makes one of them the foreground, and they cover the monitor without being
+// a game.
 bool IsFullScreenForeground(const ForegroundWindowInfo& info);
 
 // What a full-screen finding reports: "unknown", "Full-screen Application", 0.5 ms.
