@@ -95,24 +95,26 @@ void App::DrawTopBar(float W) {
 
     const ImVec2 origin = ImGui::GetWindowPos();
     const float F = ImGui::GetFontSize();
-    const float y0 = (kTopBarHeight - F) * 0.5f;
+    // Each text is centred on the bar with its own font's height, so that the heading,
+    // body and small texts line up visually instead of sharing one top edge.
+    const auto centre = [] { ImGui::SetCursorPosY((kTopBarHeight - ImGui::GetFontSize()) * 0.5f); };
 
-    ImGui::SetCursorPosY(y0);
     ImGui::PushFont(Font(FontHeading));
+    centre();
     ImGui::TextColored(ColAccent, "QV");
     ImGui::SameLine(0, 7);
-    ImGui::SetCursorPosY(y0);
+    centre();
     ImGui::TextColored(ColText, "Quorvane");
     ImGui::PopFont();
 
     if (gameActive) {
         ImGui::SameLine(0, 14);
-        ImGui::SetCursorPosY(y0);
         ImGui::PushFont(Font(FontSmall));
+        centre();
         ImGui::TextColored(ColGreen, "\xE2\x97\x8F");
         ImGui::PopFont();
         ImGui::SameLine(0, 5);
-        ImGui::SetCursorPosY(y0);
+        centre();
         const std::string name = Core::WideToUtf8(activeGameName);
         ImGui::TextColored(ColTextDim, "%s", name.c_str());
     }
@@ -120,23 +122,25 @@ void App::DrawTopBar(float W) {
     ImGui::SameLine(W - 200);
     if (resValid) {
         const bool held = timer && timer->active.load();
-        ImGui::SetCursorPosY(y0);
         ImGui::PushFont(Font(FontHeading));
+        centre();
         ImGui::TextColored(held ? ColGreen : ColTextDim, "%.3f ms", Core::UnitsToMs(resCurrent));
         ImGui::PopFont();
         ImGui::SameLine(0, 8);
-        ImGui::SetCursorPosY(y0);
         if (held) {
+            centre();
             const ImVec2 p = ImGui::GetCursorScreenPos();
-            ImGui::GetWindowDrawList()->AddCircleFilled({p.x, p.y + 0.35f * F}, 4.5f, ImGui::GetColorU32(ColGreen));
+            ImGui::GetWindowDrawList()->AddCircleFilled({p.x + 4.5f, p.y + 0.5f * F}, 4.5f,
+                                                        ImGui::GetColorU32(ColGreen));
             ImGui::Dummy({9, F});
             ImGui::SameLine(0, 5);
-            ImGui::SetCursorPosY(y0);
             ImGui::PushFont(Font(FontSmall));
+            centre();
             ImGui::TextColored(ColGreen, "ACTIVE");
             ImGui::PopFont();
         } else {
             ImGui::PushFont(Font(FontSmall));
+            centre();
             ImGui::TextColored(ColTextDim, "DEFAULT");
             ImGui::PopFont();
         }
