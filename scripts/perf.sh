@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Measures Quorvane.exe under Wine (CPU hidden/minimised/visible, start-up, working set)
+# and the native benchmarks; prints figures. Usage: scripts/perf.sh [runs]
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+"$ROOT/scripts/bootstrap.sh"
+cmake --preset windows >/dev/null && cmake --build --preset windows -j "$(nproc)"
+export QUORVANE_BIN_DIR="$ROOT/build/windows/bin" QUORVANE_ARTIFACTS="$ROOT/build/windows/artifacts"
+xvfb=""
+if [ -z "${DISPLAY:-}" ]; then
+  export DISPLAY=:93
+  Xvfb "$DISPLAY" -screen 0 1600x900x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
+  sleep 1
+fi
+"$ROOT/scripts/wine-python.sh" "$ROOT/tests/e2e/perf_shell.py" "${1:-3}"
+[ -n "$xvfb" ] && kill "$xvfb"
