@@ -30,11 +30,6 @@ void App::ShowToast(const char* title, const char* message) {
     toastTick = Core::TickCountMs();
 }
 
-void App::TrackEvent(const std::string& name, const nlohmann::json& params) {
-    (void)name;
-    (void)params;
-}
-
 void App::ApplyResolution(double ms) {
     if (!timer || timer->setFn == nullptr) return;
     std::uint32_t units = 0;

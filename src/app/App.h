@@ -16,9 +16,12 @@
 #include "core/games/ProfileStore.h"
 #include "core/timer/CrashGuard.h"
 #include "core/timer/TimerResolution.h"
+#include "net/FeedbackClient.h"
+#include "net/Telemetry.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +52,8 @@ public:
     std::unique_ptr<Core::GameMonitor> monitor;
     std::unique_ptr<Core::CrashGuard> guard;
     std::unique_ptr<Core::SleepBenchmark> benchmark;
+    std::unique_ptr<Core::Telemetry> telemetry;
+    std::unique_ptr<Core::FeedbackClient> feedback;
     std::unique_ptr<Core::AppConfig> config;
     std::unique_ptr<Core::ProfileStore> profiles;
     std::unique_ptr<Core::TrayIcon> tray;
@@ -70,6 +75,7 @@ public:
     std::uint64_t toastTick = 0;
     std::string toastTitle;
     std::string toastMessage;
+
 
     GameEventQueue gameEvents;
     bool imguiReady = false;   // the interface library's context exists
@@ -109,6 +115,12 @@ public:
 
     // Usage events: dropped while no sender exists.
     void TrackEvent(const std::string& name, const nlohmann::json& params);
+    // Sees every usage event the program hands to the sender (tests observe with it).
+    std::function<void(const std::string&, const nlohmann::json&)> eventObserver;
+    // Starts the update check in the background unless one runs (silent: no toast for
+    // "up to date" or failures); PollUpdateCheck collects its result once per frame.
+    void StartUpdateCheck(bool silent);
+    void PollUpdateCheck();
 
     // One frame: samples the timer, builds the whole interface (no presentation).
     void SampleTimer();

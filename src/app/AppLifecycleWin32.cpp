@@ -50,6 +50,7 @@ bool App::InitImGui() {
 }
 
 void App::RenderFrame() {
+    PollUpdateCheck();
     SampleTimer();
     ImGui_ImplDX11_NewFrame();
     ImGui_ImplWin32_NewFrame();

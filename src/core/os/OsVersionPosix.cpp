@@ -1,0 +1,7 @@
+#include "core/os/OsVersion.h"
+
+namespace Core {
+
+std::string OperatingSystemText() { return "Windows 0.0.0 (x64)"; }
+
+} // namespace Core

@@ -1,0 +1,4 @@
+#include "app/App.h"
+
+void App::StartUpdateCheck(bool) {}
+void App::PollUpdateCheck() {}
