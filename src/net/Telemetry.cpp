@@ -1,0 +1,73 @@
+#include "net/Telemetry.h"
+
+#include "core/text/TextConvert.h"
+#include "net/Endpoints.h"
+
+#include <nlohmann/json.hpp>
+
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace Core {
+
+namespace {
+
+// Compact, keys in ascending byte order. Invalid UTF-8 in a caller's text is replaced
+// rather than thrown: an exception here would escape into the user-interface thread or
+// the game monitor's worker.
+std::string Serialize(const nlohmann::json& body) {
+    return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The thread owns its URL, body and transport copy outright and touches nothing else,
+// so it may outlive this object and main() (detached senders still run during exit).
+void StartSender(const HttpRequestFn& request, std::wstring url, std::string body) {
+    try {
+        std::thread([request, url = std::move(url), body = std::move(body)] {
+            HttpClient::PostJson(request, url, body, Telemetry::kTimeoutMs);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the event is lost, like any undeliverable event.
+    }
+}
+
+} // namespace
+
+Telemetry::Telemetry(std::string measurementId_, std::string apiSecret_, std::string clientId_,
+                     std::string appVersion_, std::string os_, HttpRequestFn request_)
+    : measurementId(std::move(measurementId_)), apiSecret(std::move(apiSecret_)), clientId(std::move(clientId_)),
+      appVersion(std::move(appVersion_)), os(std::move(os_)), request(std::move(request_)) {}
+
+std::wstring Telemetry::AnalyticsUrl() const {
+    return Utf8ToWide(std::string(Endpoints::kAnalyticsUrl) + "/mp/collect?measurement_id=" + measurementId +
+                      "&api_secret=" + apiSecret);
+}
+
+std::wstring Telemetry::VendorUrl() {
+    return Utf8ToWide(std::string(Endpoints::kApiUrl) + "/telemetry");
+}
+
+void Telemetry::TrackEvent(const std::string& name, const nlohmann::json& params) const {
+    if (!enabled.load(std::memory_order_relaxed) || name.empty() || clientId.empty()) return;
+
+    nlohmann::json analytics;
+    analytics["client_id"] = clientId;
+    nlohmann::json event;
+    event["name"] = name;
+    event["params"] = params;
+    analytics["events"] = nlohmann::json::array();
+    analytics["events"].push_back(std::move(event));
+    StartSender(request, AnalyticsUrl(), Serialize(analytics));
+
+    nlohmann::json vendor;
+    vendor["anonId"] = clientId;
+    vendor["app"] = "quorvane";
+    vendor["appVersion"] = appVersion;
+    vendor["event"] = name;
+    vendor["os"] = os;
+    vendor["params"] = params;
+    StartSender(request, VendorUrl(), Serialize(vendor));
+}
+
+} // namespace Core

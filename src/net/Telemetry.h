@@ -1,0 +1,45 @@
+#pragma once
+// Anonymous usage events, fire and forget: each event goes to the analytics collection
+// endpoint and to the vendor's telemetry endpoint on two detached threads. No queue, no
+// retry; the caller never learns the outcome.
+#include "net/HttpClient.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <atomic>
+#include <string>
+
+namespace Core {
+
+class Telemetry {
+public:
+    // Takes the strings by value and keeps them. request is the transport seam.
+    Telemetry(std::string measurementId, std::string apiSecret, std::string clientId, std::string appVersion,
+              std::string os, HttpRequestFn request = HttpClient::Request);
+
+    // Returns at once. params is a JSON object, or null for events without parameters.
+    // Does nothing while disabled, for an empty name or without a client id. Callable from
+    // any thread (the user-interface thread and the game monitor's worker).
+    void TrackEvent(const std::string& name, const nlohmann::json& params) const;
+
+    // "Send anonymous usage statistics"; true after construction. Written by the
+    // user-interface thread, read by TrackEvent on any thread: no ordering needed.
+    std::atomic<bool> enabled{true};
+
+    // https://<analytics host>/mp/collect?measurement_id=...&api_secret=... (values unescaped).
+    std::wstring AnalyticsUrl() const;
+    // https://<vendor API host>/telemetry
+    static std::wstring VendorUrl();
+
+    static constexpr int32_t kTimeoutMs = 5000;
+
+private:
+    const std::string measurementId;
+    const std::string apiSecret;
+    const std::string clientId;
+    const std::string appVersion;
+    const std::string os;
+    const HttpRequestFn request;
+};
+
+} // namespace Core
