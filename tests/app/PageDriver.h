@@ -1,0 +1,81 @@
+#pragma once
+// Drives the real interface of an App headless: whole frames of BuildFrame with a built
+// font atlas and no window, mouse input through the library's event queue, and lookups of
+// the child windows (cards, tiles) a frame drew, by their id.
+#include "app/App.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstring>
+#include <string>
+
+namespace AppTest {
+
+class PageDriver {
+public:
+    static constexpr float kWidth = 920.0f; // the window's client size
+    static constexpr float kHeight = 640.0f;
+
+    explicit PageDriver(App& target) : app(target) {}
+
+    // One frame as the main loop draws it: timer sample, NewFrame, the frame, Render.
+    void Frame() {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = {kWidth, kHeight};
+        io.DeltaTime = 1.0f / 60.0f;
+        app.SampleTimer();
+        ImGui::NewFrame();
+        app.BuildFrame(kWidth, kHeight);
+        ImGui::Render();
+    }
+
+    void MoveTo(ImVec2 p) {
+        ImGui::GetIO().AddMousePosEvent(p.x, p.y);
+        Frame();
+    }
+
+    // Move, press, release: one frame each, as a user's click arrives.
+    void Click(ImVec2 p) {
+        MoveTo(p);
+        ImGui::GetIO().AddMouseButtonEvent(0, true);
+        Frame();
+        ImGui::GetIO().AddMouseButtonEvent(0, false);
+        Frame();
+    }
+
+    // The child window begun with this id in the last frames (null when never drawn).
+    // Child windows are named "<parent>/<id>_<hash>".
+    static ImGuiWindow* Child(const char* id) {
+        const std::string key = std::string("/") + id + "_";
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (std::strstr(w->Name, key.c_str()) != nullptr) return w;
+        return nullptr;
+    }
+
+    // Whether the last frame drew the child window with this id.
+    static bool Drawn(const char* id) {
+        const ImGuiWindow* w = Child(id);
+        return w != nullptr && w->Active;
+    }
+
+    static ImVec2 Centre(const char* id) {
+        const ImGuiWindow* w = Child(id);
+        return w != nullptr ? ImVec2{w->Pos.x + w->Size.x * 0.5f, w->Pos.y + w->Size.y * 0.5f} : ImVec2{-1, -1};
+    }
+
+    // Whether the last frame filled any shape of the child window in exactly this colour.
+    static bool UsesColour(const char* id, const ImVec4& colour) {
+        const ImGuiWindow* w = Child(id);
+        if (w == nullptr) return false;
+        const ImU32 c = ImGui::ColorConvertFloat4ToU32(colour);
+        for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+            if (v.col == c) return true;
+        return false;
+    }
+
+private:
+    App& app;
+};
+
+} // namespace AppTest
