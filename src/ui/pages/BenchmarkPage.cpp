@@ -1,4 +1,128 @@
+// Page 3: starts and stops the Sleep(1) precision benchmark and shows its live results.
+// The worker measures on its own thread; each frame this page takes one snapshot of the
+// statistics and one copy of the history through the benchmark's locked accessors and
+// keeps neither across frames.
 #include "app/App.h"
 #include "ui/Theme.h"
+#include "ui/pages/BenchmarkRules.h"
 
-void App::DrawBenchmark() { Ui::SectionHeader("BENCHMARK"); }
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+using namespace Ui;
+
+namespace {
+
+// Starts or stops the worker, remembers the choice in config.json for the next start and
+// reports it as a usage event.
+void SetBenchmarkRunning(App& app, bool run) {
+    if (run) app.benchmark->Start(1.0);
+    else app.benchmark->Stop();
+    {
+        auto lock = Core::AppConfig::LockForUpdate();
+        app.config->benchmarkRunning = run;
+        app.config->Save();
+    }
+    app.TrackEvent(run ? "benchmark_started" : "benchmark_stopped", nullptr);
+}
+
+// The running indicator at the cursor's x, centred on the line at centreY: a dot with a
+// ring that grows and fades 2.5 times a second.
+void LiveIndicator(float centreY) {
+    const ImVec2 c{ImGui::GetCursorScreenPos().x, centreY};
+    const float phase = static_cast<float>(std::fmod(2.5 * ImGui::GetTime(), 1.0));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddCircleFilled(c, 4.0f + 2.5f * phase, ImGui::GetColorU32(WithAlpha(ColGreen, 1.0f - phase)));
+    dl->AddCircleFilled(c, 4.0f, ImGui::GetColorU32(ColGreen));
+}
+
+// The start and stop buttons are bright green and red: their labels are dark, as the
+// palette's light text is hard to read on them.
+bool ControlButton(const char* label, const ImVec4& colour) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ColBgDeep);
+    const bool pressed = ColoredButton(label, {116, 0}, colour);
+    ImGui::PopStyleColor();
+    return pressed;
+}
+
+void EndCard() {
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+}
+
+} // namespace
+
+void App::DrawBenchmark() {
+    ImGui::Spacing();
+    // One snapshot for the whole frame, even after a button below changes the state.
+    const bool running = benchmark && benchmark->IsRunning();
+    const Core::BenchmarkStats stats = benchmark ? benchmark->GetStats() : Core::BenchmarkStats{};
+
+    if (BeginCard("##bc", {0, 60})) {
+        // One row, centred in the card's height.
+        ImGui::SetCursorPosY((ImGui::GetWindowHeight() - ImGui::GetFrameHeight()) * 0.5f);
+        if (!running) {
+            if (ControlButton("Start Monitor", ColGreen) && benchmark) SetBenchmarkRunning(*this, true);
+            ImGui::SameLine(0, 12);
+            ImGui::PushFont(Font(FontSmall));
+            ImGui::TextColored(ColTextDim,
+                               "Measures how accurately Sleep(1ms) returns \xE2\x80\x94 lower = better timer precision.");
+            ImGui::PopFont();
+        } else {
+            if (ControlButton("Stop Monitor", ColRed) && benchmark) SetBenchmarkRunning(*this, false);
+            // The text beside the button sits on the button's centre line; so does the dot.
+            const float centreY = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f;
+            ImGui::SameLine(0, 14);
+            LiveIndicator(centreY);
+            ImGui::Dummy({12, 0});
+            ImGui::SameLine(0, 5);
+            ImGui::TextColored(ColGreen, "LIVE \xE2\x80\x94 measuring Sleep(1ms) accuracy");
+        }
+    }
+    EndCard();
+
+    ImGui::Spacing();
+    const ImVec2 tile{(ImGui::GetContentRegionAvail().x - 24) * 0.25f, 70};
+    char mean[32];
+    char jitter[32];
+    char rate[32];
+    char count[32];
+    std::snprintf(mean, sizeof mean, "%.1f \xC2\xB5s", stats.meanUs);
+    std::snprintf(jitter, sizeof jitter, "%.1f \xC2\xB5s", stats.jitterUs);
+    std::snprintf(rate, sizeof rate, "%.0f Hz", stats.rateHz);
+    std::snprintf(count, sizeof count, "%zu", static_cast<std::size_t>(stats.sampleCount));
+    StatTile("##bt0", "MEAN OVERSHOOT", mean, OvershootColour(stats.meanUs), tile);
+    ImGui::SameLine(0, 8);
+    StatTile("##bt1", "JITTER (STD DEV)", jitter, JitterColour(stats.jitterUs), tile);
+    ImGui::SameLine(0, 8);
+    StatTile("##bt2", "POLLING RATE", rate, ColAccent, tile);
+    ImGui::SameLine(0, 8);
+    StatTile("##bt3", "SAMPLES", count, ColText, tile);
+
+    ImGui::Spacing();
+    SectionHeader("SLEEP OVERSHOOT HISTORY (\xC2\xB5s)");
+    const std::vector<float> history = benchmark ? benchmark->GetHistory() : std::vector<float>{};
+
+    if (BeginCard("##bgraph", {0, ImGui::GetContentRegionAvail().y})) {
+        if (history.empty()) {
+            ImGui::Spacing();
+            ImGui::SetCursorPosX(ImGui::GetContentRegionAvail().x * 0.25f);
+            ImGui::TextColored(ColTextDim, "Start the monitor to see live data.");
+        } else {
+            char overlay[80];
+            std::snprintf(overlay, sizeof overlay, "mean %.1f \xC2\xB5s  |  jitter %.1f \xC2\xB5s", stats.meanUs,
+                          stats.jitterUs);
+            const ImVec2 avail = ImGui::GetContentRegionAvail();
+            ImGui::PushStyleColor(ImGuiCol_PlotLines, ColAccent);
+            ImGui::PushStyleColor(ImGuiCol_PlotLinesHovered, ColGreen);
+            ImGui::PushStyleColor(ImGuiCol_FrameBg, ColBgDeep);
+            ImGui::PlotLines("##g", history.data(), static_cast<int>(history.size()), 0, overlay, 0.0f,
+                             OvershootScaleMax(history), {avail.x, avail.y - 8}, static_cast<int>(sizeof(float)));
+            ImGui::PopStyleColor(3);
+        }
+    }
+    EndCard();
+}
