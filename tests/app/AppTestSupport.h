@@ -42,9 +42,6 @@ class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         kernel = FakeKernel{};
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        oldConfigHome = old ? old : "";
-        hadConfigHome = old != nullptr;
         setenv("XDG_CONFIG_HOME", folder.Base().string().c_str(), 1);
         app.config = std::make_unique<Core::AppConfig>();
         app.config->Load();
@@ -53,15 +50,26 @@ protected:
         app.timer = std::make_unique<Core::TimerResolution>(&FakeQuery, &FakeSet);
         app.tray = std::make_unique<Core::TrayIcon>();
     }
-    void TearDown() override {
-        if (hadConfigHome) setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
-    }
     std::string ConfigFile() const { return StoreTest::ReadBytes(folder.File("config.json")); }
 
+    // Declared before the App: ~App saves the settings and the profiles, which must still
+    // land in the temporary folder, so the variable is restored only after it.
+    struct ConfigHomeRestore {
+        ConfigHomeRestore() {
+            const char* old = std::getenv("XDG_CONFIG_HOME");
+            had = old != nullptr;
+            value = old ? old : "";
+        }
+        ConfigHomeRestore(const ConfigHomeRestore&) = delete;
+        ConfigHomeRestore& operator=(const ConfigHomeRestore&) = delete;
+        std::string value;
+        bool had = false;
+        ~ConfigHomeRestore() {
+            if (had) setenv("XDG_CONFIG_HOME", value.c_str(), 1);
+            else unsetenv("XDG_CONFIG_HOME");
+        }
+    } configHomeRestore;
     StoreTest::TempFolder folder;
-    std::string oldConfigHome;
-    bool hadConfigHome = false;
     App app;
 };
 
