@@ -16,6 +16,7 @@
 #include "core/games/ProfileStore.h"
 #include "core/timer/CrashGuard.h"
 #include "core/timer/TimerResolution.h"
+#include "ui/pages/ProfilesState.h"
 #include "ui/pages/DashboardState.h"
 #include "net/FeedbackClient.h"
 #include "net/Telemetry.h"
@@ -77,6 +78,7 @@ public:
     std::string toastTitle;
     std::string toastMessage;
 
+    Ui::ProfilesState profilesPage; // the Profiles page's filter and editor
 
     Ui::PrecisionHistory precisionHistory; // the Dashboard's history graph
     GameEventQueue gameEvents;

@@ -1,4 +1,167 @@
+// Page 1, "Gaming Mode": the detection status, the two switches of the game monitor and
+// the idle and in-game resolutions. Every change is saved to config.json at once.
 #include "app/App.h"
+#include "core/text/TextConvert.h"
+#include "core/timer/TimerUnits.h"
+#include "ui/ItemProbe.h"
 #include "ui/Theme.h"
 
-void App::DrawGamingMode() { Ui::SectionHeader("GAMING MODE"); }
+using namespace Ui;
+
+namespace {
+
+constexpr const char* kDotFilled = "\xE2\x97\x8F"; // U+25CF
+constexpr const char* kDotEmpty = "\xE2\x97\x8B";  // U+25CB
+
+void EndCard() {
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+}
+
+void SmallText(const ImVec4& colour, const char* text) {
+    ImGui::PushFont(Font(FontSmall));
+    ImGui::TextColored(colour, "%s", text);
+    ImGui::PopFont();
+}
+
+Core::DetectionMode ModeFor(bool fullScreenFallback) {
+    return fullScreenFallback ? Core::DetectionMode::ProcessThenFullScreen : Core::DetectionMode::ProcessOnly;
+}
+
+// A full-width slider over a float copy of a double setting; true when it was changed
+// (every frame of a drag that moves the value).
+bool ResolutionSlider(const char* id, const char* format, double& setting, const char* tooltip) {
+    float value = static_cast<float>(setting);
+    ImGui::SetNextItemWidth(-1);
+    const bool changed = ImGui::SliderFloat(id, &value, 0.5f, 15.625f, format);
+    if (changed) {
+        auto lock = Core::AppConfig::LockForUpdate();
+        setting = static_cast<double>(value);
+    }
+    NoteItem(id);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tooltip);
+    return changed;
+}
+
+// "Enable game detection" switched: start the monitor on a fresh copy of the profiles,
+// or stop it, clear the detected game and set the idle resolution without a toast.
+void SetGameDetection(App& app, bool enabled) {
+    {
+        auto lock = Core::AppConfig::LockForUpdate();
+        app.config->autoMode_enabled = enabled;
+    }
+    if (enabled) {
+        if (app.monitor) {
+            app.monitor->SetProfiles(app.profiles->profiles);
+            // The box shows the stored fallback setting; make the monitor follow it too.
+            app.monitor->SetMode(ModeFor(app.config->autoMode_windowFocusMode));
+            app.monitor->Start();
+        }
+    } else {
+        if (app.monitor) app.monitor->Stop();
+        // Events the worker raised before it stopped happened before this switch: run
+        // them first, then clear the status they may have set.
+        app.DrainGameEvents();
+        app.gameActive = false;
+        app.activeGameName.clear();
+        // Set directly: no toast, no usage event, lastResolutionMs unchanged. A refusal
+        // records nothing and shows nothing.
+        if (app.timer && app.timer->setFn != nullptr) {
+            std::uint32_t units = 0;
+            if (app.timer->Set(Core::MsToUnits(app.config->autoMode_idleResMs), units)) app.UpdateTrayTooltip();
+        }
+    }
+    app.config->Save();
+    app.TrackEvent("auto_mode_toggled", {{"enabled", enabled}});
+}
+
+} // namespace
+
+void App::DrawGamingMode() {
+    ImGui::Spacing();
+    if (BeginCard("##gm_status", {0, 58})) {
+        ImGui::Spacing();
+        if (gameActive) {
+            ImGui::TextColored(ColGreen, "%s", kDotFilled);
+            ImGui::SameLine(0, 8);
+            ImGui::TextColored(ColGreen, "Game Detected \xE2\x80\x94");
+            ImGui::SameLine(0, 8);
+            const std::string name = Core::WideToUtf8(activeGameName);
+            ImGui::TextColored(ColText, "%s", name.c_str());
+        } else if (config->autoMode_enabled) {
+            ImGui::TextColored(ColAccent, "%s", kDotFilled);
+            ImGui::SameLine(0, 8);
+            ImGui::TextColored(ColText, "Monitoring");
+            ImGui::SameLine(0, 10);
+            ImGui::TextColored(ColTextDim, "Scanning processes...");
+        } else {
+            ImGui::TextColored(ColTextDim, "%s", kDotEmpty);
+            ImGui::SameLine(0, 8);
+            ImGui::TextColored(ColTextDim, "Detection disabled");
+        }
+    }
+    EndCard();
+
+    ImGui::Spacing();
+    ImGui::Spacing();
+    SectionHeader("AUTOMATION");
+    const ImVec2 cardSize{(ImGui::GetContentRegionAvail().x - 8) * 0.5f, 148};
+
+    if (BeginCard("##gm_detect", cardSize)) {
+        SmallText(ColTextDim, "AUTO DETECTION");
+        ImGui::Spacing();
+        // The theme's frame colour is close to the card's: a border makes the boxes visible.
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+        bool enabled = config->autoMode_enabled;
+        if (ImGui::Checkbox("Enable game detection", &enabled)) SetGameDetection(*this, enabled);
+        NoteItem("Enable game detection");
+
+        ImGui::Spacing();
+        bool fallback = config->autoMode_windowFocusMode;
+        if (ImGui::Checkbox("Full-screen fallback", &fallback)) {
+            {
+                auto lock = Core::AppConfig::LockForUpdate();
+                config->autoMode_windowFocusMode = fallback;
+            }
+            if (monitor) monitor->SetMode(ModeFor(fallback));
+            config->Save();
+            TrackEvent("window_focus_mode_toggled", {{"enabled", fallback}});
+        }
+        NoteItem("Full-screen fallback");
+        ImGui::PopStyleVar();
+        SmallText(ColTextDim, "  Trigger on any full-screen window");
+    }
+    EndCard();
+    ImGui::SameLine(0, 8);
+
+    if (BeginCard("##gm_res", cardSize)) {
+        SmallText(ColTextDim, "RESOLUTION STRATEGY");
+        ImGui::Spacing();
+        // Only stored: the game events read these values when they happen.
+        if (ResolutionSlider("##idle", "Idle: %.3f ms", config->autoMode_idleResMs,
+                             "Resolution when no game is running \xE2\x80\x94 higher saves power"))
+            config->Save();
+        ImGui::Spacing();
+        if (ResolutionSlider("##game", "In-game: %.3f ms", config->autoMode_gameResMs,
+                             "Fallback resolution when a game is detected but has no profile"))
+            config->Save();
+        // No Spacing before the note: it would not fit the card's height, and without it the
+        // note lines up with the one in the detection card.
+        SmallText(ColTextDim, "Per-game profiles override the in-game value");
+    }
+    EndCard();
+
+    ImGui::Spacing();
+    ImGui::Spacing();
+    SectionHeader("HOW IT WORKS");
+    if (BeginCard("##gm_info", {0, 62})) {
+        ImGui::Spacing();
+        ImGui::PushFont(Font(FontSmall));
+        ImGui::TextWrapped("Quorvane scans running processes every 500 ms. When a matching game starts, the "
+                           "profile's timer resolution is applied. On exit the idle resolution is restored, "
+                           "reducing CPU wake-ups and power draw.");
+        ImGui::PopFont();
+    }
+    EndCard();
+}

@@ -1,4 +1,197 @@
+// Page 2, "Profiles": the per-game profiles in a filterable table, edited in place. Every
+// change is saved to profiles.json at once and handed to the game monitor as a copy.
 #include "app/App.h"
+#include "core/text/TextConvert.h"
+#include "ui/ItemProbe.h"
 #include "ui/Theme.h"
+#include "ui/pages/ProfileRules.h"
 
-void App::DrawProfiles() { Ui::SectionHeader("PROFILES"); }
+#include <algorithm>
+#include <string>
+
+using namespace Ui;
+
+namespace {
+
+constexpr ImVec4 kNameDim{0.6644f, 0.7029f, 0.7678f, 1.0f}; // ColTextDim x 1.1
+constexpr float kRowHeight = 26.0f;
+constexpr float kSelectableHeight = 22.0f;
+constexpr float kEditorHeight = 126.0f;
+
+void EndCard() {
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+}
+
+bool IndexInRange(int index, const std::vector<Core::GameProfile>& list) {
+    return index >= 0 && static_cast<std::size_t>(index) < list.size();
+}
+
+// The list changed: write it and give the monitor its own copy.
+void Publish(App& app) {
+    app.profiles->Save();
+    if (app.monitor) app.monitor->SetProfiles(app.profiles->profiles);
+}
+
+void SaveEdit(App& app, ProfilesState& st) {
+    const std::wstring process = Core::Utf8ToWide(st.profileEditProcess);
+    const std::wstring name = Core::Utf8ToWide(st.profileEditName);
+    const double ms = static_cast<double>(st.profileEditMs);
+    st.profileEditOpen = false; // the selection index stays
+    if (process.empty()) return;
+
+    std::vector<Core::GameProfile>& list = app.profiles->profiles;
+    const bool created = st.profileEditIndex < 0;
+    if (created) {
+        list.push_back({process, name, ms});
+    } else if (IndexInRange(st.profileEditIndex, list)) {
+        Core::GameProfile& p = list[static_cast<std::size_t>(st.profileEditIndex)];
+        p.process = process;
+        p.name = name;
+        p.resMs = ms;
+    } else {
+        return; // the profile is gone: nothing changed, nothing to save or report
+    }
+    Publish(app);
+    app.TrackEvent(created ? "profile_created" : "profile_updated",
+                   {{"name", Core::WideToUtf8(name)}, {"process", Core::WideToUtf8(process)}, {"resolution_ms", ms}});
+}
+
+// Room under the table: the Remove button's row always (so that the table keeps its size
+// when a row is selected), and the editor card while it is open. The content area does
+// not scroll, so whatever does not fit here would be cut off.
+float RoomBelowTable(const ProfilesState& st) {
+    const float sp = ImGui::GetStyle().ItemSpacing.y;
+    float below = sp + sp + ImGui::GetFrameHeight(); // after the table, Spacing, Remove
+    if (st.profileEditOpen) below += sp + sp + kEditorHeight; // after Remove, Spacing, the card
+    return below;
+}
+
+void DrawTable(App& app, ProfilesState& st) {
+    float h = ImGui::GetContentRegionAvail().y - RoomBelowTable(st);
+    h = std::max(h, 60.0f); // a very small window still shows the header and a row
+    const ImGuiTableFlags flags =
+        ImGuiTableFlags_Resizable | ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders | ImGuiTableFlags_ScrollY;
+    if (!ImGui::BeginTable("##profiles", 3, flags, {0, h})) return;
+    ImGui::TableSetupScrollFreeze(0, 1);
+    ImGui::TableSetupColumn("Process", ImGuiTableColumnFlags_WidthStretch, 0.38f);
+    ImGui::TableSetupColumn("Game", ImGuiTableColumnFlags_WidthStretch, 0.42f);
+    ImGui::TableSetupColumn("Resolution", ImGuiTableColumnFlags_WidthFixed, 90.0f);
+    ImGui::PushStyleColor(ImGuiCol_Text, ColTextDim);
+    ImGui::TableHeadersRow();
+    ImGui::PopStyleColor();
+
+    // Every cell's text sits in the middle of the row selector, like the selector's own.
+    const float textDrop = (kSelectableHeight - ImGui::GetTextLineHeight()) * 0.5f;
+    ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, {0.0f, 0.5f});
+    const std::vector<Core::GameProfile>& list = app.profiles->profiles;
+    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+        const Core::GameProfile& p = list[static_cast<std::size_t>(i)];
+        const std::string process = Core::WideToUtf8(p.process);
+        const std::string name = Core::WideToUtf8(p.name);
+        if (!ProfileMatchesFilter(st.filter, process, name)) continue;
+
+        const bool selected = st.profileEditIndex == i;
+        ImGui::TableNextRow(ImGuiTableRowFlags_None, kRowHeight);
+        ImGui::TableSetColumnIndex(0);
+        ImGui::PushID(i);
+        if (ImGui::Selectable(process.c_str(), selected,
+                              ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowOverlap,
+                              {0, kSelectableHeight})) {
+            st.profileEditIndex = i;
+            // Whole characters only: a cut inside a UTF-8 sequence would be saved as a
+            // corrupted name.
+            CopyUtf8Truncated(st.profileEditProcess, sizeof st.profileEditProcess, process);
+            CopyUtf8Truncated(st.profileEditName, sizeof st.profileEditName, name);
+            st.profileEditMs = static_cast<float>(p.resMs);
+            st.profileEditOpen = true;
+        }
+        NoteItem(process.c_str());
+        ImGui::PopID();
+        ImGui::TableSetColumnIndex(1);
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + textDrop);
+        ImGui::TextColored(selected ? ColText : kNameDim, "%s", name.c_str());
+        ImGui::TableSetColumnIndex(2);
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + textDrop);
+        ImGui::TextColored(ResolutionColour(p.resMs), "%.1f ms", p.resMs);
+    }
+    ImGui::PopStyleVar();
+    ImGui::EndTable();
+}
+
+void DrawEditor(App& app, ProfilesState& st) {
+    ImGui::Spacing();
+    if (BeginCard("##pedit", {0, kEditorHeight})) {
+        ImGui::PushFont(Font(FontSmall));
+        if (st.profileEditIndex < 0) ImGui::TextColored(ColGreen, "NEW PROFILE");
+        else ImGui::TextColored(ColAccent, "EDIT PROFILE");
+        ImGui::PopFont();
+        ImGui::Spacing();
+
+        const float fieldWidth = (ImGui::GetContentRegionAvail().x - 8) * 0.5f;
+        ImGui::SetNextItemWidth(fieldWidth);
+        ImGui::InputText("##ep", st.profileEditProcess, sizeof st.profileEditProcess);
+        NoteItem("##ep");
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("Process name (e.g. cs2.exe)");
+        ImGui::SameLine(0, 8);
+        ImGui::SetNextItemWidth(fieldWidth);
+        ImGui::InputText("##en", st.profileEditName, sizeof st.profileEditName);
+        NoteItem("##en");
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("Display name (e.g. Counter-Strike 2)");
+
+        // This row follows at the item spacing (one Spacing more would overflow the card and
+        // bring up its scrollbar); slider, Save and Cancel span it flush with the fields.
+        ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 8 - 72 - 6 - 70);
+        ImGui::SliderFloat("##er", &st.profileEditMs, 0.5f, 15.625f, "%.3f ms");
+        NoteItem("##er");
+        ImGui::SameLine(0, 8);
+        if (ColoredButton("Save", {72, 0}, ColAccent)) SaveEdit(app, st);
+        NoteItem("Save");
+        ImGui::SameLine(0, 6);
+        if (ImGui::Button("Cancel", {70, 0})) st.profileEditOpen = false;
+        NoteItem("Cancel");
+    }
+    EndCard();
+}
+
+} // namespace
+
+void App::DrawProfiles() {
+    ProfilesState& st = profilesPage;
+    ImGui::Spacing();
+    ImGui::PushFont(Font(FontSmall));
+    ImGui::TextColored(ColTextDim, "Per-game profiles control which timer resolution Gaming Mode applies per title.");
+    ImGui::PopFont();
+    ImGui::Spacing();
+
+    // The field and the button together span the width, flush with the table's edge.
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 74 - 8);
+    ImGui::InputTextWithHint("##filter", "Filter by name or process...", st.filter, sizeof st.filter);
+    NoteItem("##filter");
+    ImGui::SameLine(0, 8);
+    if (ColoredButton("+ Add", {74, 0}, ColAccent)) {
+        st.profileEditProcess[0] = '\0';
+        st.profileEditName[0] = '\0';
+        st.profileEditMs = 0.5f;
+        st.profileEditIndex = -1;
+        st.profileEditOpen = true;
+    }
+    NoteItem("+ Add");
+
+    ImGui::Spacing();
+    DrawTable(*this, st);
+
+    ImGui::Spacing();
+    if (IndexInRange(st.profileEditIndex, profiles->profiles)) {
+        if (ColoredButton("Remove", {84, 0}, ColRed)) {
+            profiles->profiles.erase(profiles->profiles.begin() + st.profileEditIndex);
+            Publish(*this); // no usage event for a removal
+            st.profileEditIndex = -1;
+            st.profileEditOpen = false;
+        }
+        NoteItem("Remove");
+    }
+
+    if (st.profileEditOpen) DrawEditor(*this, st);
+}
