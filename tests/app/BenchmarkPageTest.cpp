@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -66,7 +69,11 @@ protected:
     PageDriver driver{app};
 };
 
-TEST_F(BenchmarkPage, StartAndStopFlipTheSavedFlag) {
+TEST_F(BenchmarkPage, StartAndStopFlipTheSavedFlagAndReportIt) {
+    std::vector<std::pair<std::string, nlohmann::json>> events;
+    app.eventObserver = [&](const std::string& name, const nlohmann::json& params) {
+        events.emplace_back(name, params);
+    };
     EXPECT_TRUE(PageDriver::UsesColour("##bc", Ui::ColGreen)) << "the green Start Monitor button";
     driver.Click(ButtonPoint());
     EXPECT_TRUE(app.benchmark->IsRunning());
@@ -81,6 +88,9 @@ TEST_F(BenchmarkPage, StartAndStopFlipTheSavedFlag) {
     driver.MoveTo({5, 5});
     EXPECT_FALSE(PageDriver::UsesColour("##bc", Ui::ColRed));
     EXPECT_TRUE(PageDriver::UsesColour("##bc", Ui::ColGreen));
+    const std::vector<std::pair<std::string, nlohmann::json>> expected = {{"benchmark_started", nullptr},
+                                                                          {"benchmark_stopped", nullptr}};
+    EXPECT_EQ(events, expected);
 }
 
 TEST_F(BenchmarkPage, TilesAndGraphShowTheLastRunAfterAStop) {

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using AppTest::AppFixture;
@@ -108,11 +111,15 @@ TEST_F(DashboardPage, ClickingACardAppliesItsResolutionAndSelectsIt) {
         int card;
         std::uint32_t units;
     } cases[] = {{0, 5000}, {1, 10000}, {2, 20000}};
+    std::vector<std::string> events;
+    app.eventObserver = [&](const std::string& name, const nlohmann::json&) { events.push_back(name); };
     EXPECT_EQ(SelectedCard(), 3) << "nothing held: DEFAULT";
     for (const auto& c : cases) {
         kernel.setCalls.clear();
+        events.clear();
         driver.Click(PageDriver::Centre(Ui::kPerformanceModes[c.card].id));
         ASSERT_EQ(kernel.setCalls.size(), 1u) << "one request per click, card " << c.card;
+        EXPECT_EQ(events, std::vector<std::string>{"resolution_applied"}) << "the controller's report only";
         EXPECT_EQ(kernel.setCalls[0], std::make_pair(c.units, true));
         EXPECT_EQ(SavedLastResolution(), Ui::kPerformanceModes[c.card].resolutionMs);
         EXPECT_EQ(app.toastTitle, "Timer Resolution Applied");
@@ -125,7 +132,10 @@ TEST_F(DashboardPage, DefaultCardGivesTheResolutionBack) {
     app.ApplyResolution(0.5);
     driver.Frame();
     EXPECT_EQ(SelectedCard(), 0);
+    std::vector<std::string> events;
+    app.eventObserver = [&](const std::string& name, const nlohmann::json&) { events.push_back(name); };
     driver.Click(PageDriver::Centre("##m3"));
+    EXPECT_EQ(events, std::vector<std::string>{"resolution_restored_default"});
     EXPECT_EQ(kernel.setCalls.back(), std::make_pair(0u, false));
     EXPECT_FALSE(app.timer->active.load());
     EXPECT_EQ(SavedLastResolution(), 0.0);
