@@ -1,0 +1,119 @@
+#include "core/effect/EffectCheck.h"
+
+#include "core/timer/TimerResolution.h"
+#include "core/timer/TimerUnits.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Core {
+namespace {
+
+std::string Ms(double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f ms", ms);
+    return text;
+}
+
+} // namespace
+
+ProbeFn MakeSleepProbe(std::wstring exePath) {
+    return [exePath = std::move(exePath)](std::uint32_t count, const CancelCheck& cancelled) {
+        return RunSleepProbe(exePath, count, 20000 + count * 50, cancelled);
+    };
+}
+
+EffectSummary CompareEffect(const EffectReport& r) {
+    EffectSummary s;
+    if (!r.probe.ok) {
+        s.sentence = "No figures from the helper process: " + r.probe.error;
+        return s;
+    }
+    const double own = r.own.meanMs;
+    const double other = r.probe.stats.meanMs;
+    s.reachesOthers = other <= own + std::max(0.25, own * 0.25);
+    const std::string figures = " (Sleep(1): " + Ms(own) + " here, " + Ms(other) + " for a program that never asks).";
+    if (!r.requestHeld) {
+        s.sentence = "Quorvane holds no timer request now, so both measure the system as it is" + figures;
+    } else if (s.reachesOthers) {
+        s.sentence = "The setting reaches programs that never ask for a finer timer" + figures;
+    } else {
+        s.sentence = "The setting only helps Quorvane itself: a game that never asks for a finer timer gains nothing" +
+                     figures;
+    }
+    return s;
+}
+
+EffectCheck::EffectCheck(TimerResolution& timerRef, ProbeFn probeFn, MeasureFn measureFn)
+    : timer(timerRef), probe(std::move(probeFn)), measure(std::move(measureFn)) {}
+
+EffectCheck::~EffectCheck() { Cancel(); }
+
+bool EffectCheck::Start(std::uint32_t samples) {
+    std::lock_guard lifecycle(lifecycleMutex);
+    if (running.load()) return false;
+    if (worker.joinable()) worker.join();
+    {
+        std::lock_guard lock(reportMutex);
+        report = EffectReport{};
+        report.state = EffectState::Running;
+    }
+    stopEvent.Reset();
+    running.store(true);
+    try {
+        worker = std::thread(&EffectCheck::Run, this, samples);
+    } catch (...) {
+        running.store(false);
+        std::lock_guard lock(reportMutex);
+        report.state = EffectState::Idle;
+        throw;
+    }
+    return true;
+}
+
+void EffectCheck::Cancel() {
+    std::lock_guard lifecycle(lifecycleMutex);
+    stopEvent.Set();
+    if (worker.joinable()) worker.join();
+}
+
+EffectReport EffectCheck::GetReport() const {
+    std::lock_guard lock(reportMutex);
+    return report;
+}
+
+void EffectCheck::Run(std::uint32_t samples) {
+    const CancelCheck cancelled = [this] { return stopEvent.Wait(0); };
+    EffectReport local;
+    local.state = EffectState::Running;
+    local.requestHeld = timer.active.load();
+    local.heldMs = local.requestHeld ? UnitsToMs(timer.currentUnits.load()) : 0.0;
+    std::uint32_t coarsest = 0, finest = 0, current = 0;
+    if (timer.queryFn != nullptr && timer.queryFn(&coarsest, &finest, &current) == 0) {
+        local.reportedValid = true;
+        local.reportedMs = UnitsToMs(current);
+    }
+    {
+        std::lock_guard lock(reportMutex);
+        report = local;
+    }
+
+    local.own = measure(samples, cancelled);
+    if (!cancelled()) {
+        {
+            std::lock_guard lock(reportMutex);
+            report.own = local.own;
+        }
+        local.probe = probe(samples, cancelled);
+    }
+    const bool stopped = cancelled();
+    if (!stopped) local.summary = CompareEffect(local);
+    local.state = stopped ? EffectState::Cancelled : EffectState::Done;
+    {
+        std::lock_guard lock(reportMutex);
+        report = local;
+    }
+    running.store(false);
+}
+
+} // namespace Core

@@ -1,0 +1,102 @@
+#include "core/effect/ResolutionSweep.h"
+
+#include "core/timer/TimerResolution.h"
+#include "core/timer/TimerUnits.h"
+
+namespace Core {
+
+ResolutionSweep::ResolutionSweep(TimerResolution& timerRef, MeasureFn measureFn)
+    : timer(timerRef), measure(std::move(measureFn)) {}
+
+ResolutionSweep::~ResolutionSweep() { Cancel(); }
+
+bool ResolutionSweep::Start(const SweepPlan& plan, std::uint32_t restoreUnits) {
+    std::lock_guard lifecycle(lifecycleMutex);
+    if (running.load()) return false;
+    if (worker.joinable()) worker.join(); // the last sweep ended by itself
+    const std::string error = ValidateSweepPlan(plan);
+    std::vector<double> steps = SweepSteps(plan);
+    {
+        std::lock_guard lock(rowsMutex);
+        snapshot.error = error;
+        if (!error.empty()) return false;
+        snapshot.state = SweepState::Running;
+        snapshot.plan = plan;
+        snapshot.rows.clear();
+        snapshot.rows.reserve(steps.size());
+        snapshot.totalSteps = steps.size();
+        snapshot.best.reset();
+        snapshot.requestRestored = true;
+    }
+    // Read here, before the first step changes it.
+    const bool heldBefore = timer.active.load();
+    if (restoreUnits == 0) restoreUnits = timer.currentUnits.load();
+    stopEvent.Reset();
+    running.store(true);
+    try {
+        worker = std::thread(&ResolutionSweep::Run, this, std::move(steps), heldBefore, restoreUnits);
+    } catch (...) {
+        running.store(false);
+        std::lock_guard lock(rowsMutex);
+        snapshot.state = SweepState::Idle;
+        throw;
+    }
+    return true;
+}
+
+void ResolutionSweep::Cancel() {
+    std::lock_guard lifecycle(lifecycleMutex);
+    stopEvent.Set();
+    if (worker.joinable()) worker.join();
+}
+
+SweepSnapshot ResolutionSweep::GetSnapshot() const {
+    std::lock_guard lock(rowsMutex);
+    return snapshot;
+}
+
+void ResolutionSweep::Run(std::vector<double> steps, bool heldBefore, std::uint32_t restoreUnits) {
+    std::uint32_t settleMs = 0;
+    std::uint32_t samples = 0;
+    {
+        std::lock_guard lock(rowsMutex);
+        settleMs = snapshot.plan.settleMs;
+        samples = snapshot.plan.samples;
+    }
+    const CancelCheck cancelled = [this] { return stopEvent.Wait(0); };
+    bool stopped = false;
+    for (double ms : steps) {
+        SweepRow row;
+        row.requestedMs = ms;
+        std::uint32_t actual = 0;
+        row.applied = timer.Set(MsToUnits(ms), actual);
+        if (row.applied) {
+            row.reportedMs = UnitsToMs(actual);
+            // Let the new interrupt period take hold before timing against it.
+            if (stopEvent.Wait(settleMs)) {
+                stopped = true;
+                break;
+            }
+            row.stats = measure(samples, cancelled);
+        }
+        if (cancelled()) { // a row cut short is not a figure of its step
+            stopped = true;
+            break;
+        }
+        std::lock_guard lock(rowsMutex);
+        snapshot.rows.push_back(row);
+    }
+
+    // Give the request back exactly as it was found.
+    std::uint32_t actual = 0;
+    const bool restored = heldBefore ? timer.Set(restoreUnits, actual) : timer.Release();
+    {
+        std::lock_guard lock(rowsMutex);
+        snapshot.requestRestored = restored;
+        snapshot.best = BestSweepRow(snapshot.rows);
+        snapshot.state = stopped ? SweepState::Cancelled : SweepState::Finished;
+    }
+    running.store(false);
+}
+
+} // namespace Core
