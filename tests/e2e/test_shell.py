@@ -62,7 +62,7 @@ def close_quits_and_saves_without_tray():
         assert q.wait_exit(60) == 0
     cfg = read_json("config.json")
     assert cfg is not None and cfg["ui_minimizeToTray"] is False, cfg
-    assert len(cfg) == 15, cfg
+    assert len(cfg) == 21, cfg
     profiles = read_json("profiles.json")
     assert profiles is not None and len(profiles) == 12, profiles
 

@@ -30,6 +30,12 @@ void ExpectSameSettings(const Core::AppConfig& actual, const Core::AppConfig& ex
     EXPECT_EQ(actual.benchmarkRunning, expected.benchmarkRunning);
     EXPECT_EQ(actual.telemetry_enabled, expected.telemetry_enabled);
     EXPECT_EQ(actual.checkUpdatesOnStartup, expected.checkUpdatesOnStartup);
+    EXPECT_EQ(actual.power_releaseOnBattery, expected.power_releaseOnBattery);
+    EXPECT_EQ(actual.sweep_fromMs, expected.sweep_fromMs);
+    EXPECT_EQ(actual.sweep_toMs, expected.sweep_toMs);
+    EXPECT_EQ(actual.sweep_stepMs, expected.sweep_stepMs);
+    EXPECT_EQ(actual.sweep_settleMs, expected.sweep_settleMs);
+    EXPECT_EQ(actual.sweep_samples, expected.sweep_samples);
 }
 
 // Every key with a value that differs from its default.
@@ -38,7 +44,9 @@ const char* const kAllChanged = R"({
     "autoMode_windowFocusMode": true, "ui_startMinimized": true, "ui_minimizeToTray": false,
     "ui_showInTaskbar": false, "ui_windowX": 300, "ui_windowY": 200, "autoStart": true,
     "lastResolutionMs": 0.75, "benchmarkRunning": true, "telemetry_enabled": false,
-    "checkUpdatesOnStartup": false, "telemetry_client_id": "my-id"})";
+    "checkUpdatesOnStartup": false, "telemetry_client_id": "my-id", "power_releaseOnBattery": true,
+    "sweep_fromMs": 0.45, "sweep_toMs": 0.75, "sweep_stepMs": 0.025, "sweep_settleMs": 100,
+    "sweep_samples": 500})";
 
 void AllChanged(Core::AppConfig& c) {
     c.autoMode_enabled = c.autoMode_windowFocusMode = c.ui_startMinimized = true;
@@ -50,6 +58,12 @@ void AllChanged(Core::AppConfig& c) {
     c.autoStart = c.benchmarkRunning = true;
     c.lastResolutionMs = 0.75;
     c.telemetry_enabled = c.checkUpdatesOnStartup = false;
+    c.power_releaseOnBattery = true;
+    c.sweep_fromMs = 0.45;
+    c.sweep_toMs = 0.75;
+    c.sweep_stepMs = 0.025;
+    c.sweep_settleMs = 100;
+    c.sweep_samples = 500;
 }
 
 // The first five keys as in kAllChanged.
@@ -82,7 +96,7 @@ TEST(AppConfigLoad, ReadsKeysInOrderAndStopsAtTheFirstWrongType) {
          R"({"autoMode_enabled": true, "autoMode_idleResMs": 2.5, "autoMode_gameResMs": 0.25,
              "autoMode_windowFocusMode": true, "ui_startMinimized": true, "ui_minimizeToTray": "no",
              "ui_showInTaskbar": false, "ui_windowX": 300, "autoStart": true,
-             "telemetry_client_id": "my-id"})",
+             "telemetry_client_id": "my-id", "power_releaseOnBattery": true, "sweep_samples": 50})",
          FirstFiveChanged, nullptr, true},
         {"null in autoMode_gameResMs",
          R"({"autoMode_enabled": true, "autoMode_idleResMs": 2.5, "autoMode_gameResMs": null,
@@ -98,6 +112,22 @@ TEST(AppConfigLoad, ReadsKeysInOrderAndStopsAtTheFirstWrongType) {
          nullptr, true},
         {"number as client id", R"({"checkUpdatesOnStartup": false, "telemetry_client_id": 7})",
          [](Core::AppConfig& c) { c.checkUpdatesOnStartup = false; }, nullptr, true},
+        {"wrong type among the later keys keeps the original ones",
+         R"({"autoStart": true, "telemetry_client_id": "abc", "power_releaseOnBattery": true,
+             "sweep_fromMs": "0.4", "sweep_toMs": 0.9, "sweep_samples": 50})",
+         [](Core::AppConfig& c) {
+             c.autoStart = true;
+             c.power_releaseOnBattery = true;
+         },
+         "abc", true},
+        {"later keys: integers and floats convert",
+         R"({"sweep_fromMs": 1, "sweep_settleMs": 99.9, "sweep_samples": 300})",
+         [](Core::AppConfig& c) {
+             c.sweep_fromMs = 1.0;
+             c.sweep_settleMs = 99;
+             c.sweep_samples = 300;
+         },
+         nullptr, false},
         {"window position truncated toward zero", R"({"ui_windowX": 120.7, "ui_windowY": -3.9})",
          [](Core::AppConfig& c) {
              c.ui_windowX = 120;
@@ -251,7 +281,7 @@ TEST(AppConfigFile, SavesFromTwoThreadsAlwaysLeaveAWholeFile) {
         std::string bytes;
         const bool read = Core::ReadFileBytes(path, bytes).ok;
         const auto doc = nlohmann::json::parse(bytes, nullptr, false);
-        if (!read || !doc.is_object() || doc.size() != 15) broken.fetch_add(1);
+        if (!read || !doc.is_object() || doc.size() != 21) broken.fetch_add(1);
     };
     constexpr int kSaves = 60;
     std::thread worker([&] {

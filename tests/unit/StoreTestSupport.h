@@ -87,6 +87,12 @@ inline std::string DefaultConfigText(const std::string& clientId) {
            "    \"benchmarkRunning\": false,\r\n"
            "    \"checkUpdatesOnStartup\": true,\r\n"
            "    \"lastResolutionMs\": 1.0,\r\n"
+           "    \"power_releaseOnBattery\": false,\r\n"
+           "    \"sweep_fromMs\": 0.5,\r\n"
+           "    \"sweep_samples\": 200,\r\n"
+           "    \"sweep_settleMs\": 250,\r\n"
+           "    \"sweep_stepMs\": 0.01,\r\n"
+           "    \"sweep_toMs\": 0.6,\r\n"
            "    \"telemetry_client_id\": \"" +
            clientId +
            "\",\r\n"

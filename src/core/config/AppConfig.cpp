@@ -56,6 +56,12 @@ void AppConfig::LoadFrom(const std::wstring& folder) {
         telemetry_enabled = doc.value("telemetry_enabled", defaults.telemetry_enabled);
         checkUpdatesOnStartup = doc.value("checkUpdatesOnStartup", defaults.checkUpdatesOnStartup);
         telemetry_client_id = doc.value("telemetry_client_id", defaults.telemetry_client_id);
+        power_releaseOnBattery = doc.value("power_releaseOnBattery", defaults.power_releaseOnBattery);
+        sweep_fromMs = doc.value("sweep_fromMs", defaults.sweep_fromMs);
+        sweep_toMs = doc.value("sweep_toMs", defaults.sweep_toMs);
+        sweep_stepMs = doc.value("sweep_stepMs", defaults.sweep_stepMs);
+        sweep_settleMs = doc.value("sweep_settleMs", defaults.sweep_settleMs);
+        sweep_samples = doc.value("sweep_samples", defaults.sweep_samples);
     } catch (...) {
         keepRejectedFile = true;
     }
@@ -81,6 +87,12 @@ void AppConfig::SaveTo(const std::wstring& folder) const {
         doc["telemetry_enabled"] = telemetry_enabled;
         doc["checkUpdatesOnStartup"] = checkUpdatesOnStartup;
         doc["telemetry_client_id"] = telemetry_client_id;
+        doc["power_releaseOnBattery"] = power_releaseOnBattery;
+        doc["sweep_fromMs"] = sweep_fromMs;
+        doc["sweep_toMs"] = sweep_toMs;
+        doc["sweep_stepMs"] = sweep_stepMs;
+        doc["sweep_settleMs"] = sweep_settleMs;
+        doc["sweep_samples"] = sweep_samples;
         const std::string text = JsonFileText(doc);
 
         CreateAppDataDirectory(folder);

@@ -30,6 +30,14 @@ struct AppConfig {
     bool telemetry_enabled = true;
     bool checkUpdatesOnStartup = true;
     std::string telemetry_client_id; // UTF-8; never empty after Load()
+    // Later additions, loaded after the keys above so that a bad value among them never
+    // keeps an original key from loading.
+    bool power_releaseOnBattery = false; // give the request back while on battery
+    double sweep_fromMs = 0.5;           // best-resolution search: first request, ms
+    double sweep_toMs = 0.6;             // last request, ms
+    double sweep_stepMs = 0.01;          // ms
+    std::int32_t sweep_settleMs = 250;   // pause after each request before measuring
+    std::int32_t sweep_samples = 200;    // Sleep(1) calls per step (also the effect check's)
 
     // Fills the record from GetConfigPath(). Never throws and never writes the file.
     void Load();
