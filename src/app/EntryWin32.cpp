@@ -1,6 +1,7 @@
 // Process entry: one copy per machine, hand-over to the running copy, the message loop.
 #include "app/App.h"
 #include "app/AppMessages.h"
+#include "core/effect/SleepProbe.h"
 
 #include <windows.h>
 
@@ -63,6 +64,11 @@ void RunLoop(App& app) {
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR lpCmdLine, int) {
+    // The hidden helper mode of the effect check: measure Sleep(1) without any timer
+    // request, answer on the inherited pipe and leave. It runs beside the normal copy, so
+    // it comes before the single-instance mutex and touches no window or settings.
+    if (const auto probeExit = Core::RunSleepProbeMode(lpCmdLine != nullptr ? lpCmdLine : L"")) return *probeExit;
+
     singleInstanceMutex = CreateMutexW(nullptr, TRUE, L"Global\\Quorvane_SingleInstance_v1");
     if (singleInstanceMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(singleInstanceMutex);
