@@ -20,6 +20,7 @@
 #include "ui/pages/DashboardState.h"
 #include "net/FeedbackClient.h"
 #include "net/Telemetry.h"
+#include "ui/pages/SettingsState.h"
 
 #include <atomic>
 #include <cstdint>
@@ -79,6 +80,7 @@ public:
     std::string toastMessage;
 
     Ui::ProfilesState profilesPage; // the Profiles page's filter and editor
+    Ui::SettingsState settingsPage; // update check, feedback dialog
 
     Ui::PrecisionHistory precisionHistory; // the Dashboard's history graph
     GameEventQueue gameEvents;

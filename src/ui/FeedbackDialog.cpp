@@ -1,3 +1,103 @@
+// The feedback dialog: a floating window opened from the Settings page. The send runs on
+// the feedback sender's thread; the dialog shows "Sending..." until its callback reports.
 #include "app/App.h"
+#include "ui/ItemProbe.h"
+#include "ui/Theme.h"
 
-void App::DrawFeedbackDialog() {}
+#include <cstdint>
+#include <memory>
+#include <string>
+
+using namespace Ui;
+
+namespace {
+
+void SmallText(const ImVec4& colour, const char* text) {
+    ImGui::PushFont(Font(FontSmall));
+    ImGui::TextColored(colour, "%s", text);
+    ImGui::PopFont();
+}
+
+} // namespace
+
+void App::DrawFeedbackDialog() {
+    SettingsState& s = settingsPage;
+    if (!s.feedbackOpen) return;
+    FeedbackSendState& send = *s.feedbackSend;
+
+    ImGui::SetNextWindowSize({440, 0}, ImGuiCond_Appearing);
+    const ImVec2 centre{ImGui::GetIO().DisplaySize.x * 0.5f, ImGui::GetIO().DisplaySize.y * 0.5f};
+    ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
+    bool open = true;
+    if (ImGui::Begin("Send Feedback", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+        SmallText(ColTextDim, "Report a bug, request a feature, or tell us what you think.");
+        ImGui::Spacing();
+
+        SmallText(ColTextDim, "TYPE");
+        ImGui::RadioButton("Bug", &s.feedbackType, 0);
+        NoteItem("Bug");
+        ImGui::SameLine(0, 14);
+        ImGui::RadioButton("Feedback", &s.feedbackType, 1);
+        NoteItem("Feedback");
+        ImGui::SameLine(0, 14);
+        ImGui::RadioButton("Feature", &s.feedbackType, 2);
+        NoteItem("Feature");
+
+        ImGui::Spacing();
+        SmallText(ColTextDim, "MESSAGE");
+        ImGui::InputTextMultiline("##fb_msg", s.feedbackMessage, sizeof(s.feedbackMessage), {-1, 110});
+        NoteItem("##fb_msg");
+
+        ImGui::Spacing();
+        SmallText(ColTextDim, "CONTACT EMAIL (optional)");
+        ImGui::InputTextWithHint("##fb_contact", "you@example.com", s.feedbackContact, sizeof(s.feedbackContact));
+        NoteItem("##fb_contact");
+
+        ImGui::Spacing();
+        ImGui::Spacing();
+        const bool sending = send.feedbackSending.load() != 0;
+        ImGui::BeginDisabled(sending || s.feedbackMessage[0] == '\0');
+        if (ColoredButton(sending ? "Sending..." : "Send", {110, 0}, ColGreen) && feedback) {
+            send.feedbackSending = 1;
+            send.feedbackResult = 0;
+            s.feedbackClearOnSuccess = true;
+            // The callback runs on the sender's thread and may outlive this App: it keeps
+            // the send state alive through its own reference and touches nothing else.
+            feedback->Send(s.feedbackMessage, static_cast<std::uint32_t>(s.feedbackType), s.feedbackContact,
+                           [state = s.feedbackSend](bool delivered) {
+                               state->feedbackResult = delivered ? 1 : -1;
+                               state->feedbackSending = 0;
+                           });
+            TrackEvent("feedback_sent", {{"kind", s.feedbackType}});
+        }
+        NoteItem("Send");
+        ImGui::EndDisabled();
+
+        ImGui::SameLine(0, 8);
+        if (ColoredButton("Close", {92, 0}, ColAccent)) open = false;
+        NoteItem("Close");
+
+        const std::int32_t result = send.feedbackResult.load();
+        if (result != 0) {
+            ImGui::SameLine(0, 12);
+            if (result == 1) {
+                SmallText(ColGreen, "Thanks \xE2\x80\x94 your message was sent.");
+                // Once per delivered send: what the user types afterwards is a new message.
+                if (s.feedbackClearOnSuccess) {
+                    s.feedbackMessage[0] = '\0';
+                    s.feedbackContact[0] = '\0';
+                    s.feedbackClearOnSuccess = false;
+                }
+            } else {
+                // The fields stay for a retry.
+                SmallText(ColRed, "Send failed. Check your connection and retry.");
+                s.feedbackClearOnSuccess = false;
+            }
+            NoteItem("##fb_result");
+        }
+    }
+    ImGui::End();
+
+    // The close box and Close are refused while a send is in flight.
+    if (!open && send.feedbackSending.load() == 0) s.feedbackOpen = false;
+}

@@ -1,4 +1,149 @@
+// Page 4, "Settings": the behaviour switches, the manual update check with its status and
+// download button, and the About block with the vendor link and "Send Feedback". Every
+// switch is saved to config.json at once.
 #include "app/App.h"
+#include "core/config/AutoStart.h"
+#include "net/Endpoints.h"
+#include "ui/ItemProbe.h"
+#include "ui/OpenAddress.h"
 #include "ui/Theme.h"
 
-void App::DrawSettings() { Ui::SectionHeader("SETTINGS"); }
+using namespace Ui;
+
+namespace {
+
+void EndCard() {
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+}
+
+void SmallText(const ImVec4& colour, const char* text) {
+    ImGui::PushFont(Font(FontSmall));
+    ImGui::TextColored(colour, "%s", text);
+    ImGui::PopFont();
+}
+
+// A checkbox over a copy of a boolean setting; on a change the setting is stored under
+// the config lock (saves may run on other threads) and true is returned.
+bool SettingCheckbox(const char* label, bool& setting) {
+    bool value = setting;
+    const bool changed = ImGui::Checkbox(label, &value);
+    NoteItem(label);
+    if (changed) {
+        auto lock = Core::AppConfig::LockForUpdate();
+        setting = value;
+    }
+    return changed;
+}
+
+// A card tall enough for what it holds: `items` items (Spacing counts as one) whose own
+// heights add up to `content`, with the item spacing between them and the card's padding
+// of 12 above and below. Fixed heights (206 and 110 pixels) cut off the last rows, the
+// update button among them, once the theme's 29-pixel frames are stacked in them.
+float CardHeight(int items, float content) {
+    return content + static_cast<float>(items - 1) * ImGui::GetStyle().ItemSpacing.y + 2 * 12;
+}
+
+void Open(const SettingsState& s, const std::string& address) {
+    if (s.openAddress) s.openAddress(address);
+    else OpenAddress(address);
+}
+
+} // namespace
+
+void App::DrawSettings() {
+    SettingsState& s = settingsPage;
+
+    ImGui::Spacing();
+    SectionHeader("SYSTEM BEHAVIOUR");
+    // Spacing, five boxes and their note with the Spacing between, the button row.
+    const float frame = ImGui::GetFrameHeight();
+    const float small = Font(FontSmall)->FontSize;
+    if (BeginCard("##sb", {0, CardHeight(11, 6 * frame + small)})) {
+        ImGui::Spacing();
+        // The registry is the truth, read every frame: a value deleted from outside, or a
+        // write that failed, shows here on the next frame while autoStart keeps the request.
+        bool launch = Core::AutoStart::IsEnabled();
+        if (ImGui::Checkbox("Launch with Windows", &launch)) {
+            Core::AutoStart::SetEnabled(launch);
+            {
+                auto lock = Core::AppConfig::LockForUpdate();
+                config->autoStart = launch;
+            }
+            config->Save();
+        }
+        NoteItem("Launch with Windows");
+        SmallText(ColTextDim, "  Adds Quorvane to Windows startup via registry");
+
+        ImGui::Spacing();
+        if (SettingCheckbox("Start minimized to tray", config->ui_startMinimized)) config->Save();
+        ImGui::Spacing();
+        if (SettingCheckbox("Minimize to tray on close", config->ui_minimizeToTray)) config->Save();
+        ImGui::Spacing();
+        if (SettingCheckbox("Send anonymous usage statistics", config->telemetry_enabled)) {
+            const bool enabled = config->telemetry_enabled;
+            // The flag first: switching off must already stop this very event.
+            if (telemetry) telemetry->enabled = enabled;
+            TrackEvent("telemetry_preference_changed", {{"enabled", enabled}});
+            config->Save();
+        }
+        if (SettingCheckbox("Check for updates on startup", config->checkUpdatesOnStartup)) config->Save();
+
+        // Stays clickable while a check runs: a press then only sends the event again.
+        if (ColoredButton(s.updateChecking ? "Checking..." : "Check for updates", {148, 0}, ColAccent)) {
+            StartUpdateCheck(false);
+            TrackEvent("update_check_manual", nullptr);
+        }
+        NoteItem("Check for updates");
+        if (!s.updateDownloadUrl.empty()) {
+            ImGui::SameLine(0, 8);
+            if (ColoredButton("Download", {92, 0}, ColGreen)) Open(s, s.updateDownloadUrl);
+            NoteItem("Download");
+        }
+        if (!s.updateStatusText.empty()) {
+            ImGui::SameLine(0, 10);
+            SmallText(ColTextDim, s.updateStatusText.c_str());
+            NoteItem("##update_status");
+        }
+    }
+    EndCard();
+
+    ImGui::Spacing();
+    SectionHeader("ABOUT");
+    // Spacing, the name line, Spacing, the link, Spacing, the note, Spacing, the button.
+    if (BeginCard("##about", {0, CardHeight(8, Font(FontHeading)->FontSize + 2 * small + frame)})) {
+        ImGui::Spacing();
+        ImGui::PushFont(Font(FontHeading));
+        ImGui::TextColored(ColAccent, "Quorvane");
+        ImGui::PopFont();
+        ImGui::SameLine(0, 8);
+        ImGui::PushFont(Font(FontSmall));
+        ImGui::TextColored(ColTextDim, "v%s  \xE2\x80\x94  Windows Timer Resolution Optimizer", kAppVersion);
+
+        ImGui::Spacing();
+        ImGui::TextColored(ColAccent, "%s", Core::Endpoints::kWebSiteName);
+        NoteItem("##website");
+        if (ImGui::IsItemHovered()) {
+            ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+            const ImVec2 min = ImGui::GetItemRectMin();
+            const ImVec2 max = ImGui::GetItemRectMax();
+            ImGui::GetWindowDrawList()->AddLine({min.x, max.y}, max, ImGui::GetColorU32(ColAccent), 1.0f);
+            if (ImGui::IsMouseClicked(0)) Open(s, Core::Endpoints::kWebSiteUrl);
+        }
+
+        ImGui::Spacing();
+        ImGui::TextColored(ColTextDim, "Timer resolution is always restored on exit or crash via watchdog. "
+                                       "No kernel drivers \xE2\x80\x94 NtSetTimerResolution API only.");
+        ImGui::PopFont();
+
+        ImGui::Spacing();
+        if (ColoredButton("Send Feedback", {148, 0}, ColAccent)) {
+            s.feedbackOpen = true;
+            s.feedbackSend->feedbackResult = 0;
+            TrackEvent("feedback_opened", nullptr);
+        }
+        NoteItem("Send Feedback");
+    }
+    EndCard();
+}
