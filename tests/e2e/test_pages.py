@@ -126,6 +126,7 @@ PAGES = [
     ("gaming-mode", 1, gaming_mode),
     ("profiles", 2, profiles),
     ("benchmark", 3, benchmark),
+    ("settings", 4, None),
 ]
 
 
