@@ -174,6 +174,7 @@ TEST_F(ResolutionSweepTest, CancellingMidSweepGivesTheRequestBackAsItWas) {
         ASSERT_TRUE(sweep.Start(QuickPlan()));
         WaitUntil([&] { return measured.load() == 4; });
         EXPECT_TRUE(sweep.IsRunning());
+        EXPECT_DOUBLE_EQ(sweep.GetSnapshot().currentMs, 0.53) << "the fourth step is in progress";
         EXPECT_FALSE(sweep.Start(QuickPlan())) << "one sweep at a time";
         sweep.Cancel();
 
@@ -181,6 +182,7 @@ TEST_F(ResolutionSweepTest, CancellingMidSweepGivesTheRequestBackAsItWas) {
         const Core::SweepSnapshot s = sweep.GetSnapshot();
         EXPECT_EQ(s.state, Core::SweepState::Cancelled);
         EXPECT_EQ(s.rows.size(), 3u) << "the row cut short is dropped";
+        EXPECT_EQ(s.currentMs, 0.0);
         EXPECT_TRUE(s.requestRestored);
         EXPECT_EQ(timer.active.load(), heldBefore);
         if (heldBefore) {

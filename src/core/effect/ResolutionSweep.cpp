@@ -26,6 +26,7 @@ bool ResolutionSweep::Start(const SweepPlan& plan, std::uint32_t restoreUnits) {
         snapshot.rows.reserve(steps.size());
         snapshot.totalSteps = steps.size();
         snapshot.best.reset();
+        snapshot.currentMs = 0.0;
         snapshot.requestRestored = true;
     }
     // Read here, before the first step changes it.
@@ -70,6 +71,10 @@ void ResolutionSweep::Run(std::vector<double> steps, bool heldBefore, std::uint3
         row.requestedMs = ms;
         std::uint32_t actual = 0;
         row.applied = timer.Set(MsToUnits(ms), actual);
+        {
+            std::lock_guard lock(rowsMutex);
+            snapshot.currentMs = ms;
+        }
         if (row.applied) {
             row.reportedMs = UnitsToMs(actual);
             // Let the new interrupt period take hold before timing against it.
@@ -93,6 +98,7 @@ void ResolutionSweep::Run(std::vector<double> steps, bool heldBefore, std::uint3
     {
         std::lock_guard lock(rowsMutex);
         snapshot.requestRestored = restored;
+        snapshot.currentMs = 0.0;
         snapshot.best = BestSweepRow(snapshot.rows);
         snapshot.state = stopped ? SweepState::Cancelled : SweepState::Finished;
     }
