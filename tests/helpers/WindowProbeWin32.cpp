@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
     RECT r{};
     GetWindowRect(wnd, &r);
     wchar_t title[128] = {};
-    GetWindowTextW(wnd, title, 128);
+    // InternalGetWindowText reads the text without sending WM_GETTEXT, which would block
+    // while the program is still busy starting up.
+    InternalGetWindowText(wnd, title, 128);
     std::printf("found=1 visible=%d iconic=%d width=%ld height=%ld x=%ld y=%ld title=%ls\n",
                 IsWindowVisible(wnd) ? 1 : 0, IsIconic(wnd) ? 1 : 0, r.right - r.left, r.bottom - r.top, r.left,
                 r.top, title);
