@@ -1,6 +1,7 @@
 #include "ui/Theme.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Ui {
 
@@ -29,6 +30,8 @@ ImFontConfig FontConfig() {
     cfg.MergeMode = false;
     return cfg;
 }
+
+double MsFromSlider(float value) { return std::round(static_cast<double>(value) * 1000.0) / 1000.0; }
 
 ImVec4 Brighten(const ImVec4& c, float factor) {
     return {std::min(c.x * factor, 1.0f), std::min(c.y * factor, 1.0f), std::min(c.z * factor, 1.0f), c.w};

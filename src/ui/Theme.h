@@ -41,6 +41,10 @@ bool ColoredButton(const char* label, const ImVec2& size, const ImVec4& colour);
 void StatTile(const char* id, const char* label, const char* valueText, const ImVec4& valueColour,
               const ImVec2& size);
 
+// A millisecond value from a float slider, rounded to the microseconds it shows ("%.3f"):
+// the float's own binary noise (0.667f is 0.6670000553131104) never reaches the files.
+double MsFromSlider(float value);
+
 // The button colours derived from a base colour: hovered x1.15, active x0.85 (capped at 1).
 ImVec4 Brighten(const ImVec4& c, float factor);
 

@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "core/timer/TimerUnits.h"
+#include "ui/Theme.h"
 
 #include <imgui.h>
 
@@ -202,6 +203,18 @@ TEST_F(AppFixture, ToastSlotIsFreedAfterThreeSeconds) {
     app.DrawToasts(920, 640);
     ImGui::EndFrame();
     EXPECT_TRUE(app.toastTitle.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MsFromSlider, KeepsTheShownMicrosecondsOnly) {
+    const struct {
+        float slider;
+        double stored;
+    } cases[] = {{0.5f, 0.5}, {0.667f, 0.667}, {3.667f, 3.667}, {15.625f, 15.625}, {1.0004f, 1.0}, {0.4996f, 0.5}};
+    for (const auto& c : cases) EXPECT_EQ(Ui::MsFromSlider(c.slider), c.stored) << c.slider;
 }
 
 } // namespace

@@ -37,7 +37,7 @@ bool ResolutionSlider(const char* id, const char* format, double& setting, const
     const bool changed = ImGui::SliderFloat(id, &value, 0.5f, 15.625f, format);
     if (changed) {
         auto lock = Core::AppConfig::LockForUpdate();
-        setting = static_cast<double>(value);
+        setting = Ui::MsFromSlider(value);
     }
     NoteItem(id);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tooltip);

@@ -37,7 +37,7 @@ void Publish(App& app) {
 void SaveEdit(App& app, ProfilesState& st) {
     const std::wstring process = Core::Utf8ToWide(st.profileEditProcess);
     const std::wstring name = Core::Utf8ToWide(st.profileEditName);
-    const double ms = static_cast<double>(st.profileEditMs);
+    const double ms = Ui::MsFromSlider(st.profileEditMs);
     st.profileEditOpen = false; // the selection index stays
     if (process.empty()) return;
 
