@@ -24,8 +24,8 @@
 namespace {
 
 void PrintStats(const char* who, const Core::SleepStats& s) {
-    std::printf("  %-34s n=%4u  mean %7.3f  sd %6.3f  p99 %7.3f  max %7.3f ms\n", who, s.count, s.meanMs, s.sdMs,
-                s.p99Ms, s.maxMs);
+    std::printf("  %-34s n=%4u  mean %7.3f  sd %6.3f  p99 %7.3f  max %7.3f ms\n", who, s.count, s.meanMs,
+                s.sdMs, s.p99Ms, s.maxMs);
 }
 
 double Median(std::vector<double> v) {
@@ -33,9 +33,9 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-template <typename Pred>
-void WaitFor(Pred done) {
-    while (!done()) Sleep(20);
+template <typename Pred> void WaitFor(Pred done) {
+    while (!done())
+        Sleep(20);
 }
 
 } // namespace
@@ -43,38 +43,46 @@ void WaitFor(Pred done) {
 int main(int argc, char** argv) {
     // The same hidden mode as Quorvane.exe, so the driver can stand in as the helper.
     std::wstring args;
-    for (int i = 1; i < argc; ++i) args += (i > 1 ? L" " : L"") + Core::Utf8ToWide(argv[i]);
-    if (const auto code = Core::RunSleepProbeMode(args)) return *code;
+    for (int i = 1; i < argc; ++i)
+        args += (i > 1 ? L" " : L"") + Core::Utf8ToWide(argv[i]);
+    if (const auto code = Core::RunSleepProbeMode(args))
+        return *code;
 
-    const auto number = [&](int i, int fallback) { return argc > i ? std::max(1, std::atoi(argv[i])) : fallback; };
+    const auto number = [&](int i, int fallback) {
+        return argc > i ? std::max(1, std::atoi(argv[i])) : fallback;
+    };
     const auto samples = static_cast<std::uint32_t>(number(1, 200));
     const int rounds = number(2, 3);
     const auto sweepSamples = static_cast<std::uint32_t>(number(3, 200));
 
     const std::filesystem::path self = Core::CurrentExecutablePath();
     std::filesystem::path helper = self.parent_path() / L"Quorvane.exe";
-    if (!std::filesystem::exists(helper)) helper = self;
+    if (!std::filesystem::exists(helper))
+        helper = self;
     std::printf("helper process: %s\n", Core::WideToUtf8(helper.filename().wstring()).c_str());
 
     Core::TimerResolution timer;
     std::uint32_t coarsest = 0, finest = 0, current = 0;
     timer.queryFn(&coarsest, &finest, &current);
-    std::printf("kernel before any request: coarsest %.3f  finest %.3f  current %.3f ms\n", Core::UnitsToMs(coarsest),
-                Core::UnitsToMs(finest), Core::UnitsToMs(current));
+    std::printf("kernel before any request: coarsest %.3f  finest %.3f  current %.3f ms\n",
+                Core::UnitsToMs(coarsest), Core::UnitsToMs(finest), Core::UnitsToMs(current));
 
-    const Core::TimerScopeVerdict verdict = Core::AssessTimerScope(Core::ReadSystemFacts(timer.throttlingOptOut));
+    const Core::TimerScopeVerdict verdict =
+        Core::AssessTimerScope(Core::ReadSystemFacts(timer.throttlingOptOut));
     std::printf("system: %s; scope: %s; throttling opt-out: %s\n  %s\n", verdict.productText.c_str(),
                 verdict.scopeText.c_str(), verdict.throttlingText.c_str(), verdict.sentence.c_str());
 
     std::uint32_t actual = 0;
-    if (!timer.Set(Core::MsToUnits(0.5), actual)) std::printf("the kernel refused 0.5 ms\n");
+    if (!timer.Set(Core::MsToUnits(0.5), actual))
+        std::printf("the kernel refused 0.5 ms\n");
     std::vector<double> ownMeans, helperMeans;
     Core::EffectCheck check(timer, Core::MakeSleepProbe(helper.wstring()));
     for (int round = 1; round <= rounds; ++round) {
         check.Start(samples);
         WaitFor([&] { return !check.IsRunning(); });
         const Core::EffectReport r = check.GetReport();
-        std::printf("effect check, round %d: held %.3f ms, kernel reports %.3f ms\n", round, r.heldMs, r.reportedMs);
+        std::printf("effect check, round %d: held %.3f ms, kernel reports %.3f ms\n", round, r.heldMs,
+                    r.reportedMs);
         PrintStats("Quorvane's own Sleep(1)", r.own);
         if (r.probe.ok) {
             PrintStats("helper (no request) Sleep(1)", r.probe.stats);
@@ -86,8 +94,9 @@ int main(int argc, char** argv) {
         std::printf("  %s\n", r.summary.sentence.c_str());
     }
     if (!ownMeans.empty())
-        std::printf("median of means over %zu rounds: own %.3f ms, helper %.3f ms, helper/own %.2f\n", ownMeans.size(),
-                    Median(ownMeans), Median(helperMeans), Median(helperMeans) / Median(ownMeans));
+        std::printf("median of means over %zu rounds: own %.3f ms, helper %.3f ms, helper/own %.2f\n",
+                    ownMeans.size(), Median(ownMeans), Median(helperMeans),
+                    Median(helperMeans) / Median(ownMeans));
 
     Core::SweepPlan plan;
     plan.samples = sweepSamples;
@@ -100,8 +109,9 @@ int main(int argc, char** argv) {
     std::printf("  requested  reported     mean       sd      p99      max   (ms)\n");
     for (std::size_t i = 0; i < s.rows.size(); ++i) {
         const Core::SweepRow& row = s.rows[i];
-        std::printf("  %9.3f  %8.3f  %7.3f  %7.3f  %7.3f  %7.3f%s\n", row.requestedMs, row.reportedMs, row.stats.meanMs,
-                    row.stats.sdMs, row.stats.p99Ms, row.stats.maxMs, s.best == i ? "   <- best" : "");
+        std::printf("  %9.3f  %8.3f  %7.3f  %7.3f  %7.3f  %7.3f%s\n", row.requestedMs, row.reportedMs,
+                    row.stats.meanMs, row.stats.sdMs, row.stats.p99Ms, row.stats.maxMs,
+                    s.best == i ? "   <- best" : "");
     }
     std::printf("request given back as before: %s (held %s, %.3f ms)\n", s.requestRestored ? "yes" : "no",
                 timer.active ? "yes" : "no", Core::UnitsToMs(timer.currentUnits));

@@ -1,7 +1,7 @@
 // The best-resolution search: plan, choice of the best step, and the worker with fake
 // kernel functions and an injected measurement (fast and deterministic).
-#include "core/effect/EffectCheck.h"
 #include "core/effect/ResolutionSweep.h"
+#include "core/effect/EffectCheck.h"
 #include "core/timer/TimerResolution.h"
 #include "core/timer/TimerUnits.h"
 
@@ -31,7 +31,8 @@ struct SweepKernel {
             ++releases;
             return 0;
         }
-        if (desired == refuseUnits.load()) return static_cast<int32_t>(0xC000000D);
+        if (desired == refuseUnits.load())
+            return static_cast<int32_t>(0xC000000D);
         ++sets;
         lastDesired = desired;
         *actual = desired;
@@ -45,21 +46,24 @@ struct SweepKernel {
     }
 };
 
-Core::SleepStats Stats(double mean, double p99) { return Core::SleepStats{200, mean, 0.05, p99, p99 + 0.1}; }
+Core::SleepStats Stats(double mean, double p99) {
+    return Core::SleepStats{200, mean, 0.05, p99, p99 + 0.1};
+}
 
 Core::SweepRow Row(double requested, double mean, double p99, bool applied = true) {
     Core::SweepRow row;
     row.requestedMs = requested;
     row.reportedMs = requested;
     row.applied = applied;
-    if (applied) row.stats = Stats(mean, p99);
+    if (applied)
+        row.stats = Stats(mean, p99);
     return row;
 }
 
-template <typename Pred>
-void WaitUntil(Pred pred) {
+template <typename Pred> void WaitUntil(Pred pred) {
     // Only a guard against a hang: the waits below end as soon as the worker gets there.
-    for (int i = 0; i < 10000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 10000 && !pred(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(pred());
 }
 
@@ -89,7 +93,11 @@ TEST(SweepPlan, ValidatesAndListsTheStepsFromTheIndex) {
     for (std::size_t i = 0; i < steps.size(); ++i)
         EXPECT_EQ(Core::MsToUnits(steps[i]), 5000u + 100u * i) << i; // no drift, no missing end
 
-    const struct { Core::SweepPlan plan; const char* error; std::size_t steps; } cases[] = {
+    const struct {
+        Core::SweepPlan plan;
+        const char* error;
+        std::size_t steps;
+    } cases[] = {
         {{0.5, 0.5, 0.01, 0, 10}, "", 1},
         {{0.5, 0.6, 0.03, 250, 200}, "", 4}, // 0.5 0.53 0.56 0.59
         {{0.5, 2.49, 0.01, 250, 200}, "", 200},
@@ -115,16 +123,27 @@ TEST(SweepPlan, ValidatesAndListsTheStepsFromTheIndex) {
 
 TEST(SweepPlan, BestStepIsTheLowestP99ThenLowestMeanThenTheCoarserRequest) {
     using Rows = std::vector<Core::SweepRow>;
-    const struct { const char* label; Rows rows; std::optional<std::size_t> best; } cases[] = {
+    const struct {
+        const char* label;
+        Rows rows;
+        std::optional<std::size_t> best;
+    } cases[] = {
         {"no rows", {}, std::nullopt},
         {"only refused steps", {Row(0.5, 0, 0, false), Row(0.51, 0, 0, false)}, std::nullopt},
-        {"lowest p99 wins over lowest mean", {Row(0.50, 1.00, 1.60), Row(0.51, 1.10, 1.30), Row(0.52, 0.90, 1.70)}, 1},
-        {"p99 within the tie: lowest mean", {Row(0.50, 1.10, 1.300), Row(0.51, 1.00, 1.309), Row(0.52, 0.95, 1.40)}, 1},
+        {"lowest p99 wins over lowest mean",
+         {Row(0.50, 1.00, 1.60), Row(0.51, 1.10, 1.30), Row(0.52, 0.90, 1.70)},
+         1},
+        {"p99 within the tie: lowest mean",
+         {Row(0.50, 1.10, 1.300), Row(0.51, 1.00, 1.309), Row(0.52, 0.95, 1.40)},
+         1},
         {"p99 just beyond the tie", {Row(0.50, 1.10, 1.300), Row(0.51, 1.00, 1.311)}, 0},
-        {"both tied: the coarser request", {Row(0.50, 1.000, 1.30), Row(0.55, 1.005, 1.30), Row(0.52, 1.0, 1.3)}, 1},
+        {"both tied: the coarser request",
+         {Row(0.50, 1.000, 1.30), Row(0.55, 1.005, 1.30), Row(0.52, 1.0, 1.3)},
+         1},
         {"a refused step is never best", {Row(0.50, 0.0, 0.0, false), Row(0.51, 1.2, 1.5)}, 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(Core::BestSweepRow(c.rows), c.best) << c.label;
+    for (const auto& c : cases)
+        EXPECT_EQ(Core::BestSweepRow(c.rows), c.best) << c.label;
 }
 
 TEST_F(ResolutionSweepTest, FinishedSweepPublishesEveryRowNamesTheBestAndReleasesItsRequest) {
@@ -166,7 +185,8 @@ TEST_F(ResolutionSweepTest, CancellingMidSweepGivesTheRequestBackAsItWas) {
         std::atomic<int> measured{0};
         const Core::MeasureFn blocking = [&](std::uint32_t count, const Core::CancelCheck& cancelled) {
             if (++measured == 4) {
-                while (!cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                while (!cancelled())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             return measure(count, cancelled);
         };
@@ -231,7 +251,8 @@ TEST_F(ResolutionSweepTest, InvalidPlanIsRefusedWithItsReasonAndTouchesNothing) 
 TEST_F(ResolutionSweepTest, DestroyingARunningSweepStopsItAndReleases) {
     {
         Core::ResolutionSweep sweep(timer, [](std::uint32_t, const Core::CancelCheck& cancelled) {
-            while (!cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (!cancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return Core::SleepStats{};
         });
         ASSERT_TRUE(sweep.Start(QuickPlan()));
@@ -278,12 +299,15 @@ TEST_F(ResolutionSweepTest, CancelledEffectCheckEndsAtOnceWithoutAReading) {
     Core::EffectCheck check(
         timer,
         [](std::uint32_t, const Core::CancelCheck& cancelled) {
-            while (!cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (!cancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             Core::ProbeResult r;
             r.error = "Cancelled.";
             return r;
         },
-        [](std::uint32_t count, const Core::CancelCheck&) { return Core::SleepStats{count, 1.0, 0.0, 1.0, 1.0}; });
+        [](std::uint32_t count, const Core::CancelCheck&) {
+            return Core::SleepStats{count, 1.0, 0.0, 1.0, 1.0};
+        });
     ASSERT_TRUE(check.Start(10));
     WaitUntil([&] { return check.GetReport().own.count == 10; });
     check.Cancel();

@@ -32,7 +32,10 @@ TEST(SleepStats, MeanPopulationDeviationNearestRankPercentileAndMaximum) {
 
     // Nearest rank: the ceil(0.99 n)-th smallest sample. Samples are 1..n shuffled, so
     // the rank is the value itself.
-    const struct { std::size_t n; double p99; } ranks[] = {
+    const struct {
+        std::size_t n;
+        double p99;
+    } ranks[] = {
         {1, 1}, {10, 10}, {99, 99}, {100, 99}, {101, 100}, {200, 198}, {1000, 990}, {1001, 991},
     };
     for (const auto& c : ranks) {
@@ -62,7 +65,11 @@ TEST(SleepStats, MeasuresRealSleepsAndStopsWhenCancelled) {
 }
 
 TEST(SleepProbe, OnlyAFirstWordStartingWithTheSwitchIsTheProbeMode) {
-    const struct { const wchar_t* line; bool probe; std::uint32_t count; } cases[] = {
+    const struct {
+        const wchar_t* line;
+        bool probe;
+        std::uint32_t count;
+    } cases[] = {
         {L"", false, 0},
         {L"--minimized", false, 0},
         {L"--minimized --sleep-probe=5", false, 0}, // a normal start stays a normal start
@@ -108,17 +115,19 @@ TEST(SleepProbe, LineRoundTripsAndBadAnswersAreRejected) {
         "",
         "not json",
         "[1,2]",
-        R"({"count":200,"meanMs":1.0,"sdMs":0.1,"p99Ms":1.5})",                       // no maximum
-        R"({"count":0,"meanMs":1.0,"sdMs":0.1,"p99Ms":1.5,"maxMs":2})",               // no samples
-        R"({"count":2.5,"meanMs":1.0,"sdMs":0.1,"p99Ms":1.5,"maxMs":2})",             // half a sample
-        R"({"count":200,"meanMs":-1.0,"sdMs":0.1,"p99Ms":1.5,"maxMs":2})",            // negative
-        R"({"count":200,"meanMs":"1","sdMs":0.1,"p99Ms":1.5,"maxMs":2})",             // a string
-        R"({"count":200,"meanMs":3.0,"sdMs":0.1,"p99Ms":1.5,"maxMs":2})",             // mean above max
-        R"({"count":200,"meanMs":1.0,"sdMs":0.1,"p99Ms":2.5,"maxMs":2})",             // p99 above max
-        "\n" R"({"count":200,"meanMs":1.0,"sdMs":0.1,"p99Ms":1.5,"maxMs":2})",        // not the first line
-        R"({"count":200,"meanMs":1.0,"sdMs":0.1,"p99Ms":1.5,"maxMs":1e400})",         // overflow
+        R"({"count":200,"meanMs":1.0,"sdMs":0.1,"p99Ms":1.5})",            // no maximum
+        R"({"count":0,"meanMs":1.0,"sdMs":0.1,"p99Ms":1.5,"maxMs":2})",    // no samples
+        R"({"count":2.5,"meanMs":1.0,"sdMs":0.1,"p99Ms":1.5,"maxMs":2})",  // half a sample
+        R"({"count":200,"meanMs":-1.0,"sdMs":0.1,"p99Ms":1.5,"maxMs":2})", // negative
+        R"({"count":200,"meanMs":"1","sdMs":0.1,"p99Ms":1.5,"maxMs":2})",  // a string
+        R"({"count":200,"meanMs":3.0,"sdMs":0.1,"p99Ms":1.5,"maxMs":2})",  // mean above max
+        R"({"count":200,"meanMs":1.0,"sdMs":0.1,"p99Ms":2.5,"maxMs":2})",  // p99 above max
+        "\n"
+        R"({"count":200,"meanMs":1.0,"sdMs":0.1,"p99Ms":1.5,"maxMs":2})",     // not the first line
+        R"({"count":200,"meanMs":1.0,"sdMs":0.1,"p99Ms":1.5,"maxMs":1e400})", // overflow
     };
-    for (const char* text : bad) EXPECT_FALSE(Core::ParseProbeLine(text).has_value()) << text;
+    for (const char* text : bad)
+        EXPECT_FALSE(Core::ParseProbeLine(text).has_value()) << text;
 }
 
 TEST(SleepProbe, RunIsReadAsAnAnswerOrAPlainReason) {
@@ -157,9 +166,9 @@ TEST(EffectCheckReading, SaysWhetherTheSettingReachesProgramsThatNeverAsk) {
     } cases[] = {
         {true, 1.02, 15.63, true, false, "The setting only helps Quorvane itself"},
         {true, 1.02, 1.10, true, true, "The setting reaches programs that never ask"},
-        {true, 1.02, 1.27, true, true, "The setting reaches"},          // within 0.25 ms
-        {true, 1.02, 1.28, true, false, "The setting only helps"},      // just beyond
-        {true, 2.00, 2.49, true, true, "The setting reaches"},          // within 25 %
+        {true, 1.02, 1.27, true, true, "The setting reaches"},     // within 0.25 ms
+        {true, 1.02, 1.28, true, false, "The setting only helps"}, // just beyond
+        {true, 2.00, 2.49, true, true, "The setting reaches"},     // within 25 %
         {false, 15.6, 15.6, true, true, "Quorvane holds no timer request now"},
         {true, 1.02, 0.0, false, false, "No figures from the helper process: boom"},
     };

@@ -13,7 +13,8 @@ namespace {
 std::wstring HelperPath() {
     const std::filesystem::path dir = std::filesystem::path(Core::CurrentExecutablePath()).parent_path();
     for (const wchar_t* name : {L"SleepProbeChild.exe", L"SleepProbeChild"}) {
-        if (std::filesystem::exists(dir / name)) return (dir / name).wstring();
+        if (std::filesystem::exists(dir / name))
+            return (dir / name).wstring();
     }
     return (dir / L"SleepProbeChild").wstring();
 }
@@ -33,7 +34,11 @@ TEST(SleepProbeRun, HelperMeasuresAndReportsThroughThePipe) {
 
 TEST(SleepProbeRun, FailuresComeBackAsPlainReasons) {
     const std::wstring helper = HelperPath();
-    const struct { const wchar_t* args; const char* error; std::uint32_t exitCode; } cases[] = {
+    const struct {
+        const wchar_t* args;
+        const char* error;
+        std::uint32_t exitCode;
+    } cases[] = {
         {L"--sleep-probe=abc", "The helper process failed (exit code 2).", 2},
         {L"--garbage", "The helper process gave no readable answer.", 0},
         {L"--silent", "The helper process gave no readable answer.", 0},

@@ -1,7 +1,7 @@
 // The system check: the verdict over Windows versions and registry states, and the
 // elevated registry command (built, never run here).
-#include "core/effect/ElevatedCommand.h"
 #include "core/effect/TimerScope.h"
+#include "core/effect/ElevatedCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -26,33 +26,37 @@ TEST(TimerScopeVerdict, TableOverVersionsAndRegistryStates) {
     using V = GlobalValue;
     using S = TimerScope;
     const VerdictCase cases[] = {
-        // label, version, server, value, opt-out -> scope, global, honoured, wouldHelp, removable, restart, throttling
-        {"unreadable version", 0, 0, 0, false, V::Absent, false, S::Unknown,
-         false, false, false, false, false, false, "Windows (version unknown)", "Quorvane could not read"},
-        {"Windows 7", 6, 1, 7601, false, V::Absent, false, S::Global,
-         true, false, false, false, false, false, "Windows 7 (build 7601)", "This Windows predates version 2004"},
-        {"Windows 10 1909", 10, 0, 18363, false, V::Absent, false, S::Global,
-         true, false, false, false, false, false, "Windows 10 (build 18363)", "This Windows predates"},
-        {"last build before 2004", 10, 0, 19040, false, V::One, false, S::Global,
-         true, false, false, true, false, false, "Windows 10 (build 19040)", "This Windows predates"},
-        {"Windows 10 2004", 10, 0, 19041, false, V::Absent, false, S::PerProcess,
-         false, false, false, false, false, false, "Windows 10 (build 19041)", "On Windows 10 version 2004 and later"},
-        {"Windows 10 22H2, value set but ignored", 10, 0, 19045, false, V::One, false, S::PerProcess,
-         false, false, false, true, false, false, "Windows 10 (build 19045)", "On Windows 10 version 2004 and later"},
-        {"Server 2022 without the value", 10, 0, 20348, true, V::Absent, false, S::PerProcess,
-         false, true, true, false, true, false, "Windows Server 2022 (build 20348)", "A timer request only applies"},
-        {"Server 2022 with the value", 10, 0, 20348, true, V::One, false, S::GlobalAfterRestart,
-         true, true, false, true, true, false, "Windows Server 2022 (build 20348)", "GlobalTimerResolutionRequests is set"},
-        {"Windows 11 without the value", 10, 0, 22631, false, V::Absent, true, S::PerProcess,
-         false, true, true, false, true, true, "Windows 11 (build 22631)", "A timer request only applies"},
-        {"Windows 11, value 0", 10, 0, 22000, false, V::Other, true, S::PerProcess,
-         false, true, true, true, true, true, "Windows 11 (build 22000)", "A timer request only applies"},
-        {"Windows 11, value 1", 10, 0, 26100, false, V::One, true, S::GlobalAfterRestart,
-         true, true, false, true, true, true, "Windows 11 (build 26100)", "GlobalTimerResolutionRequests is set"},
-        {"Windows 11, value of another type", 10, 0, 22631, false, V::Unreadable, true, S::PerProcess,
-         false, true, true, false, true, true, "Windows 11 (build 22631)", "The GlobalTimerResolutionRequests value could not"},
-        {"Server 2025", 10, 0, 26100, true, V::Absent, true, S::PerProcess,
-         false, true, true, false, true, true, "Windows Server 2025 (build 26100)", "A timer request only applies"},
+        // label, version, server, value, opt-out -> scope, global, honoured, wouldHelp, removable, restart,
+        // throttling
+        {"unreadable version", 0, 0, 0, false, V::Absent, false, S::Unknown, false, false, false, false,
+         false, false, "Windows (version unknown)", "Quorvane could not read"},
+        {"Windows 7", 6, 1, 7601, false, V::Absent, false, S::Global, true, false, false, false, false, false,
+         "Windows 7 (build 7601)", "This Windows predates version 2004"},
+        {"Windows 10 1909", 10, 0, 18363, false, V::Absent, false, S::Global, true, false, false, false,
+         false, false, "Windows 10 (build 18363)", "This Windows predates"},
+        {"last build before 2004", 10, 0, 19040, false, V::One, false, S::Global, true, false, false, true,
+         false, false, "Windows 10 (build 19040)", "This Windows predates"},
+        {"Windows 10 2004", 10, 0, 19041, false, V::Absent, false, S::PerProcess, false, false, false, false,
+         false, false, "Windows 10 (build 19041)", "On Windows 10 version 2004 and later"},
+        {"Windows 10 22H2, value set but ignored", 10, 0, 19045, false, V::One, false, S::PerProcess, false,
+         false, false, true, false, false, "Windows 10 (build 19045)",
+         "On Windows 10 version 2004 and later"},
+        {"Server 2022 without the value", 10, 0, 20348, true, V::Absent, false, S::PerProcess, false, true,
+         true, false, true, false, "Windows Server 2022 (build 20348)", "A timer request only applies"},
+        {"Server 2022 with the value", 10, 0, 20348, true, V::One, false, S::GlobalAfterRestart, true, true,
+         false, true, true, false, "Windows Server 2022 (build 20348)",
+         "GlobalTimerResolutionRequests is set"},
+        {"Windows 11 without the value", 10, 0, 22631, false, V::Absent, true, S::PerProcess, false, true,
+         true, false, true, true, "Windows 11 (build 22631)", "A timer request only applies"},
+        {"Windows 11, value 0", 10, 0, 22000, false, V::Other, true, S::PerProcess, false, true, true, true,
+         true, true, "Windows 11 (build 22000)", "A timer request only applies"},
+        {"Windows 11, value 1", 10, 0, 26100, false, V::One, true, S::GlobalAfterRestart, true, true, false,
+         true, true, true, "Windows 11 (build 26100)", "GlobalTimerResolutionRequests is set"},
+        {"Windows 11, value of another type", 10, 0, 22631, false, V::Unreadable, true, S::PerProcess, false,
+         true, true, false, true, true, "Windows 11 (build 22631)",
+         "The GlobalTimerResolutionRequests value could not"},
+        {"Server 2025", 10, 0, 26100, true, V::Absent, true, S::PerProcess, false, true, true, false, true,
+         true, "Windows Server 2025 (build 26100)", "A timer request only applies"},
     };
     for (const VerdictCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -112,8 +116,9 @@ TEST(ElevatedCommand, RegCommandsForTheGlobalValueAndTheWayBack) {
     const Core::ElevatedCommand back = Core::BuildGlobalTimerCommand(false, L"C:\\Windows\\system32");
     EXPECT_EQ(back.file, set.file);
     EXPECT_EQ(back.verb, L"runas");
-    EXPECT_EQ(back.parameters, L"delete \"HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\kernel\" "
-                               L"/v GlobalTimerResolutionRequests /f");
+    EXPECT_EQ(back.parameters,
+              L"delete \"HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\kernel\" "
+              L"/v GlobalTimerResolutionRequests /f");
 
     EXPECT_EQ(Core::BuildGlobalTimerCommand(true, L"").file, L"reg.exe");
 }

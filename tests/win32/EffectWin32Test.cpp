@@ -27,10 +27,10 @@ std::wstring BesideTests(const wchar_t* file) {
     return (std::filesystem::path(Core::CurrentExecutablePath()).parent_path() / file).wstring();
 }
 
-template <typename Pred>
-void WaitUntil(Pred pred, int seconds = 120) {
+template <typename Pred> void WaitUntil(Pred pred, int seconds = 120) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!pred() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!pred() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(pred());
 }
 
@@ -65,7 +65,11 @@ TEST_F(GlobalValueTest, FactsReadTheVersionAndEveryStateOfTheValue) {
     EXPECT_EQ(absent.globalValue, Core::GlobalValue::Absent);
     EXPECT_TRUE(absent.throttlingOptOut) << "passed through";
 
-    const struct { DWORD type; DWORD data; Core::GlobalValue expect; } cases[] = {
+    const struct {
+        DWORD type;
+        DWORD data;
+        Core::GlobalValue expect;
+    } cases[] = {
         {REG_DWORD, 1, Core::GlobalValue::One},
         {REG_DWORD, 0, Core::GlobalValue::Other},
         {REG_DWORD, 2, Core::GlobalValue::Other},
@@ -166,7 +170,7 @@ TEST(BatteryRuleWin32, FakePowerSourceDrivesTheRealTimer) {
     ASSERT_TRUE(timer.Set(Core::MsToUnits(lastResolutionMs), actual));
 
     // A laptop unplugged, plugged in, unplugged, and then the option switched off.
-    const Core::PowerState sequence[] = {Core::PowerState::Mains, Core::PowerState::Battery,
+    const Core::PowerState sequence[] = {Core::PowerState::Mains,   Core::PowerState::Battery,
                                          Core::PowerState::Battery, Core::PowerState::Unknown,
                                          Core::PowerState::Battery, Core::PowerState::Battery};
     std::size_t index = 0;
@@ -177,15 +181,21 @@ TEST(BatteryRuleWin32, FakePowerSourceDrivesTheRealTimer) {
     Core::BatteryRule rule;
     for (index = 0; index < std::size(sequence); ++index) {
         switch (rule.Update(enabledAt[index], fake(), timer.active.load())) {
-        case Core::BatteryAction::Release: ASSERT_TRUE(timer.Release()); break;
-        case Core::BatteryAction::Reapply: ASSERT_TRUE(timer.Set(Core::MsToUnits(lastResolutionMs), actual)); break;
-        case Core::BatteryAction::None: break;
+        case Core::BatteryAction::Release:
+            ASSERT_TRUE(timer.Release());
+            break;
+        case Core::BatteryAction::Reapply:
+            ASSERT_TRUE(timer.Set(Core::MsToUnits(lastResolutionMs), actual));
+            break;
+        case Core::BatteryAction::None:
+            break;
         }
         EXPECT_EQ(timer.active.load(), heldAfter[index]) << "step " << index;
     }
     // The real power source answers too (whatever this machine runs on).
     const Core::PowerState now = Core::ReadPowerState();
-    EXPECT_TRUE(now == Core::PowerState::Mains || now == Core::PowerState::Battery || now == Core::PowerState::Unknown);
+    EXPECT_TRUE(now == Core::PowerState::Mains || now == Core::PowerState::Battery ||
+                now == Core::PowerState::Unknown);
 }
 
 } // namespace

@@ -32,14 +32,16 @@ EffectSummary CompareEffect(const EffectReport& r) {
     const double own = r.own.meanMs;
     const double other = r.probe.stats.meanMs;
     s.reachesOthers = other <= own + std::max(0.25, own * 0.25);
-    const std::string figures = " (Sleep(1): " + Ms(own) + " here, " + Ms(other) + " for a program that never asks).";
+    const std::string figures =
+        " (Sleep(1): " + Ms(own) + " here, " + Ms(other) + " for a program that never asks).";
     if (!r.requestHeld) {
         s.sentence = "Quorvane holds no timer request now, so both measure the system as it is" + figures;
     } else if (s.reachesOthers) {
         s.sentence = "The setting reaches programs that never ask for a finer timer" + figures;
     } else {
-        s.sentence = "The setting only helps Quorvane itself: a game that never asks for a finer timer gains nothing" +
-                     figures;
+        s.sentence =
+            "The setting only helps Quorvane itself: a game that never asks for a finer timer gains nothing" +
+            figures;
     }
     return s;
 }
@@ -47,12 +49,16 @@ EffectSummary CompareEffect(const EffectReport& r) {
 EffectCheck::EffectCheck(TimerResolution& timerRef, ProbeFn probeFn, MeasureFn measureFn)
     : timer(timerRef), probe(std::move(probeFn)), measure(std::move(measureFn)) {}
 
-EffectCheck::~EffectCheck() { Cancel(); }
+EffectCheck::~EffectCheck() {
+    Cancel();
+}
 
 bool EffectCheck::Start(std::uint32_t samples) {
     std::lock_guard lifecycle(lifecycleMutex);
-    if (running.load()) return false;
-    if (worker.joinable()) worker.join();
+    if (running.load())
+        return false;
+    if (worker.joinable())
+        worker.join();
     {
         std::lock_guard lock(reportMutex);
         report = EffectReport{};
@@ -74,7 +80,8 @@ bool EffectCheck::Start(std::uint32_t samples) {
 void EffectCheck::Cancel() {
     std::lock_guard lifecycle(lifecycleMutex);
     stopEvent.Set();
-    if (worker.joinable()) worker.join();
+    if (worker.joinable())
+        worker.join();
 }
 
 EffectReport EffectCheck::GetReport() const {
@@ -107,7 +114,8 @@ void EffectCheck::Run(std::uint32_t samples) {
         local.probe = probe(samples, cancelled);
     }
     const bool stopped = cancelled();
-    if (!stopped) local.summary = CompareEffect(local);
+    if (!stopped)
+        local.summary = CompareEffect(local);
     local.state = stopped ? EffectState::Cancelled : EffectState::Done;
     {
         std::lock_guard lock(reportMutex);

@@ -35,10 +35,10 @@ struct EffectReport {
     bool requestHeld = false; // Quorvane held a request when the check started
     double heldMs = 0.0;      // the resolution the kernel reported for it
     bool reportedValid = false;
-    double reportedMs = 0.0;  // the resolution in force, as NtQueryTimerResolution reports it
-    SleepStats own;           // Quorvane's own Sleep(1)
-    ProbeResult probe;        // the helper's Sleep(1)
-    EffectSummary summary;    // filled when Done
+    double reportedMs = 0.0; // the resolution in force, as NtQueryTimerResolution reports it
+    SleepStats own;          // Quorvane's own Sleep(1)
+    ProbeResult probe;       // the helper's Sleep(1)
+    EffectSummary summary;   // filled when Done
 };
 
 // Pure: reads the two measurements side by side. "About as precisely" means the helper's

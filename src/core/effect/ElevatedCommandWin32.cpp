@@ -1,8 +1,8 @@
 #include "core/effect/ElevatedCommand.h"
 
-#include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <windows.h>
 
 namespace Core {
 
@@ -27,7 +27,8 @@ ElevatedResult RunElevated(const ElevatedCommand& command, std::uint32_t waitMs)
     info.lpParameters = command.parameters.c_str();
     info.nShow = SW_HIDE; // reg.exe is a console program: no window flashing up
     if (!ShellExecuteExW(&info)) {
-        result.outcome = GetLastError() == ERROR_CANCELLED ? ElevatedOutcome::Cancelled : ElevatedOutcome::NotStarted;
+        result.outcome =
+            GetLastError() == ERROR_CANCELLED ? ElevatedOutcome::Cancelled : ElevatedOutcome::NotStarted;
     } else if (info.hProcess == nullptr) {
         // Started through something that gives no process handle: it ran, the end is unknown.
         result.outcome = ElevatedOutcome::Done;
@@ -42,7 +43,8 @@ ElevatedResult RunElevated(const ElevatedCommand& command, std::uint32_t waitMs)
         }
         CloseHandle(info.hProcess);
     }
-    if (SUCCEEDED(com)) CoUninitialize();
+    if (SUCCEEDED(com))
+        CoUninitialize();
     return result;
 }
 

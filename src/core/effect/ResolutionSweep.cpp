@@ -8,18 +8,23 @@ namespace Core {
 ResolutionSweep::ResolutionSweep(TimerResolution& timerRef, MeasureFn measureFn)
     : timer(timerRef), measure(std::move(measureFn)) {}
 
-ResolutionSweep::~ResolutionSweep() { Cancel(); }
+ResolutionSweep::~ResolutionSweep() {
+    Cancel();
+}
 
 bool ResolutionSweep::Start(const SweepPlan& plan, std::uint32_t restoreUnits) {
     std::lock_guard lifecycle(lifecycleMutex);
-    if (running.load()) return false;
-    if (worker.joinable()) worker.join(); // the last sweep ended by itself
+    if (running.load())
+        return false;
+    if (worker.joinable())
+        worker.join(); // the last sweep ended by itself
     const std::string error = ValidateSweepPlan(plan);
     std::vector<double> steps = SweepSteps(plan);
     {
         std::lock_guard lock(rowsMutex);
         snapshot.error = error;
-        if (!error.empty()) return false;
+        if (!error.empty())
+            return false;
         snapshot.state = SweepState::Running;
         snapshot.plan = plan;
         snapshot.rows.clear();
@@ -31,7 +36,8 @@ bool ResolutionSweep::Start(const SweepPlan& plan, std::uint32_t restoreUnits) {
     }
     // Read here, before the first step changes it.
     const bool heldBefore = timer.active.load();
-    if (restoreUnits == 0) restoreUnits = timer.currentUnits.load();
+    if (restoreUnits == 0)
+        restoreUnits = timer.currentUnits.load();
     stopEvent.Reset();
     running.store(true);
     try {
@@ -48,7 +54,8 @@ bool ResolutionSweep::Start(const SweepPlan& plan, std::uint32_t restoreUnits) {
 void ResolutionSweep::Cancel() {
     std::lock_guard lifecycle(lifecycleMutex);
     stopEvent.Set();
-    if (worker.joinable()) worker.join();
+    if (worker.joinable())
+        worker.join();
 }
 
 SweepSnapshot ResolutionSweep::GetSnapshot() const {

@@ -27,12 +27,13 @@ enum class SweepState { Idle, Running, Finished, Cancelled };
 struct SweepSnapshot {
     SweepState state = SweepState::Idle;
     SweepPlan plan;
-    std::vector<SweepRow> rows;      // the steps done so far, in order
+    std::vector<SweepRow> rows; // the steps done so far, in order
     std::size_t totalSteps = 0;
-    double currentMs = 0.0;          // the request of the step in progress (0 before the first, and once ended)
-    std::optional<std::size_t> best; // index into rows once Finished (also when Cancelled, over the rows done)
-    bool requestRestored = true;     // false: giving the request back was refused by the kernel
-    std::string error;               // why the last Start was refused (an invalid plan)
+    double currentMs = 0.0; // the request of the step in progress (0 before the first, and once ended)
+    std::optional<std::size_t>
+        best;                    // index into rows once Finished (also when Cancelled, over the rows done)
+    bool requestRestored = true; // false: giving the request back was refused by the kernel
+    std::string error;           // why the last Start was refused (an invalid plan)
 
     double Progress() const { return totalSteps == 0 ? 0.0 : static_cast<double>(rows.size()) / totalSteps; }
 };

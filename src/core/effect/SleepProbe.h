@@ -57,8 +57,8 @@ struct ProcessRun {
 // Starts `exePath` with `arguments` (plain words separated by spaces), its standard output
 // on a pipe and no window, waits at most timeoutMs (polling `cancelled` every few tens of
 // milliseconds) and kills it when it runs longer or the caller cancels.
-ProcessRun RunProbeProcess(const std::wstring& exePath, const std::wstring& arguments, std::uint32_t timeoutMs,
-                           const CancelCheck& cancelled = {});
+ProcessRun RunProbeProcess(const std::wstring& exePath, const std::wstring& arguments,
+                           std::uint32_t timeoutMs, const CancelCheck& cancelled = {});
 
 // The helper's figures, or a short reason in plain words why there are none.
 struct ProbeResult {

@@ -15,19 +15,23 @@ constexpr DWORD kPollMs = 20;
 void DrainPipe(HANDLE pipe, std::string& output) {
     for (;;) {
         DWORD available = 0;
-        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) || available == 0) return;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) || available == 0)
+            return;
         char buffer[4096];
         DWORD got = 0;
-        if (!ReadFile(pipe, buffer, available < sizeof buffer ? available : sizeof buffer, &got, nullptr) || got == 0)
+        if (!ReadFile(pipe, buffer, available < sizeof buffer ? available : sizeof buffer, &got, nullptr) ||
+            got == 0)
             return;
-        if (output.size() < kMaxOutput) output.append(buffer, got < kMaxOutput - output.size() ? got : kMaxOutput - output.size());
+        if (output.size() < kMaxOutput)
+            output.append(buffer, got < kMaxOutput - output.size() ? got : kMaxOutput - output.size());
     }
 }
 
 struct Handle {
     HANDLE value = nullptr;
     ~Handle() {
-        if (value != nullptr && value != INVALID_HANDLE_VALUE) CloseHandle(value);
+        if (value != nullptr && value != INVALID_HANDLE_VALUE)
+            CloseHandle(value);
     }
 };
 
@@ -37,18 +41,20 @@ bool WriteStandardOutput(const std::string& bytes) {
     // A GUI-subsystem process has no console, but the handle its parent passed in
     // STARTUPINFO is still its standard output.
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE) return false;
+    if (out == nullptr || out == INVALID_HANDLE_VALUE)
+        return false;
     DWORD written = 0;
     return WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
            written == bytes.size();
 }
 
-ProcessRun RunProbeProcess(const std::wstring& exePath, const std::wstring& arguments, std::uint32_t timeoutMs,
-                           const CancelCheck& cancelled) {
+ProcessRun RunProbeProcess(const std::wstring& exePath, const std::wstring& arguments,
+                           std::uint32_t timeoutMs, const CancelCheck& cancelled) {
     ProcessRun run;
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle readEnd, writeEnd;
-    if (!CreatePipe(&readEnd.value, &writeEnd.value, &inheritable, 0)) return run;
+    if (!CreatePipe(&readEnd.value, &writeEnd.value, &inheritable, 0))
+        return run;
     // Only the child's end is inherited.
     SetHandleInformation(readEnd.value, HANDLE_FLAG_INHERIT, 0);
 
@@ -59,8 +65,8 @@ ProcessRun RunProbeProcess(const std::wstring& exePath, const std::wstring& argu
     std::vector<char> listBuffer(listSize);
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBuffer.data());
     const bool haveList = listSize != 0 && InitializeProcThreadAttributeList(list, 1, 0, &listSize) &&
-                          UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &writeEnd.value,
-                                                    sizeof(HANDLE), nullptr, nullptr);
+                          UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                    &writeEnd.value, sizeof(HANDLE), nullptr, nullptr);
 
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = haveList ? sizeof(STARTUPINFOEXW) : sizeof(STARTUPINFOW);
@@ -68,15 +74,18 @@ ProcessRun RunProbeProcess(const std::wstring& exePath, const std::wstring& argu
     startup.StartupInfo.hStdInput = nullptr;
     startup.StartupInfo.hStdOutput = writeEnd.value;
     startup.StartupInfo.hStdError = nullptr;
-    if (haveList) startup.lpAttributeList = list;
+    if (haveList)
+        startup.lpAttributeList = list;
 
     std::wstring commandLine = L"\"" + exePath + L"\" " + arguments; // CreateProcessW may write to it
     PROCESS_INFORMATION process{};
     const DWORD flags = CREATE_NO_WINDOW | (haveList ? EXTENDED_STARTUPINFO_PRESENT : 0);
-    const BOOL created = CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                                        nullptr, &startup.StartupInfo, &process);
-    if (haveList) DeleteProcThreadAttributeList(list);
-    if (!created) return run;
+    const BOOL created = CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
+                                        nullptr, nullptr, &startup.StartupInfo, &process);
+    if (haveList)
+        DeleteProcThreadAttributeList(list);
+    if (!created)
+        return run;
     run.started = true;
     CloseHandle(process.hThread);
     Handle child{process.hProcess};
@@ -88,7 +97,8 @@ ProcessRun RunProbeProcess(const std::wstring& exePath, const std::wstring& argu
     const ULONGLONG start = GetTickCount64();
     for (;;) {
         DrainPipe(readEnd.value, run.output);
-        if (WaitForSingleObject(child.value, kPollMs) == WAIT_OBJECT_0) break;
+        if (WaitForSingleObject(child.value, kPollMs) == WAIT_OBJECT_0)
+            break;
         if (cancelled && cancelled()) {
             run.cancelled = true;
             break;
@@ -114,7 +124,8 @@ std::wstring CurrentExecutablePath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
+        if (length == 0)
+            return {};
         if (length < path.size()) {
             path.resize(length);
             return path;

@@ -9,15 +9,18 @@ namespace Core {
 
 SleepStats SummarizeSleeps(std::vector<double>& durationsMs) {
     SleepStats stats;
-    if (durationsMs.empty()) return stats;
+    if (durationsMs.empty())
+        return stats;
     std::sort(durationsMs.begin(), durationsMs.end());
     const std::size_t n = durationsMs.size();
     double sum = 0.0;
-    for (double d : durationsMs) sum += d;
+    for (double d : durationsMs)
+        sum += d;
     stats.count = static_cast<std::uint32_t>(n);
     stats.meanMs = sum / static_cast<double>(n);
     double squares = 0.0;
-    for (double d : durationsMs) squares += (d - stats.meanMs) * (d - stats.meanMs);
+    for (double d : durationsMs)
+        squares += (d - stats.meanMs) * (d - stats.meanMs);
     stats.sdMs = std::sqrt(squares / static_cast<double>(n));
     // Nearest rank, computed in integers so that 99 * n / 100 never lands a hair above a
     // whole number through floating-point error: rank = ceil(99 n / 100), 1-based.
@@ -33,7 +36,8 @@ SleepStats MeasureSleeps(std::uint32_t count, const CancelCheck& cancelled) {
     const double frequency = CounterFrequency();
     SetCurrentThreadPriority(ThreadPriority::TimeCritical);
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (cancelled && cancelled()) break;
+        if (cancelled && cancelled())
+            break;
         // Only the sleep lies between the two reads.
         const std::int64_t before = ReadCounter();
         SleepMilliseconds(1);

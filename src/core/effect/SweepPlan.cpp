@@ -13,7 +13,8 @@ std::size_t StepCount(const SweepPlan& plan) {
 
 } // namespace
 
-SweepPlan MakeSweepPlan(double fromMs, double toMs, double stepMs, std::int32_t settleMs, std::int32_t samples) {
+SweepPlan MakeSweepPlan(double fromMs, double toMs, double stepMs, std::int32_t settleMs,
+                        std::int32_t samples) {
     const auto count = [](std::int32_t v) { return v > 0 ? static_cast<std::uint32_t>(v) : 0u; };
     return SweepPlan{fromMs, toMs, stepMs, count(settleMs), count(samples)};
 }
@@ -21,20 +22,28 @@ SweepPlan MakeSweepPlan(double fromMs, double toMs, double stepMs, std::int32_t 
 std::string ValidateSweepPlan(const SweepPlan& plan) {
     if (!std::isfinite(plan.fromMs) || !std::isfinite(plan.toMs) || !std::isfinite(plan.stepMs))
         return "The sweep's range must be numbers.";
-    if (plan.fromMs <= 0.0) return "The sweep must start above 0 ms.";
-    if (plan.toMs < plan.fromMs) return "The sweep's end must not lie below its start.";
-    if (plan.toMs > 20.0) return "The sweep must end at 20 ms or below.";
-    if (plan.stepMs < 0.0001) return "The step must be at least 0.0001 ms.";
+    if (plan.fromMs <= 0.0)
+        return "The sweep must start above 0 ms.";
+    if (plan.toMs < plan.fromMs)
+        return "The sweep's end must not lie below its start.";
+    if (plan.toMs > 20.0)
+        return "The sweep must end at 20 ms or below.";
+    if (plan.stepMs < 0.0001)
+        return "The step must be at least 0.0001 ms.";
     if (StepCount(plan) > kMaxSweepSteps)
-        return "The sweep would take more than " + std::to_string(kMaxSweepSteps) + " steps; use a larger step.";
-    if (plan.samples < 10 || plan.samples > 10000) return "Measure between 10 and 10000 sleeps per step.";
-    if (plan.settleMs > 10000) return "The settling pause must not exceed 10000 ms.";
+        return "The sweep would take more than " + std::to_string(kMaxSweepSteps) +
+               " steps; use a larger step.";
+    if (plan.samples < 10 || plan.samples > 10000)
+        return "Measure between 10 and 10000 sleeps per step.";
+    if (plan.settleMs > 10000)
+        return "The settling pause must not exceed 10000 ms.";
     return {};
 }
 
 std::vector<double> SweepSteps(const SweepPlan& plan) {
     std::vector<double> steps;
-    if (!ValidateSweepPlan(plan).empty()) return steps;
+    if (!ValidateSweepPlan(plan).empty())
+        return steps;
     const std::size_t count = StepCount(plan);
     steps.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -48,8 +57,10 @@ std::optional<std::size_t> BestSweepRow(const std::vector<SweepRow>& rows, doubl
     const auto usable = [](const SweepRow& r) { return r.applied && r.stats.count > 0; };
     std::optional<double> lowestP99;
     for (const SweepRow& r : rows)
-        if (usable(r) && (!lowestP99 || r.stats.p99Ms < *lowestP99)) lowestP99 = r.stats.p99Ms;
-    if (!lowestP99) return std::nullopt;
+        if (usable(r) && (!lowestP99 || r.stats.p99Ms < *lowestP99))
+            lowestP99 = r.stats.p99Ms;
+    if (!lowestP99)
+        return std::nullopt;
 
     const auto nearP99 = [&](const SweepRow& r) { return usable(r) && r.stats.p99Ms <= *lowestP99 + tieMs; };
     double lowestMean = 0.0;
@@ -63,8 +74,10 @@ std::optional<std::size_t> BestSweepRow(const std::vector<SweepRow>& rows, doubl
     std::optional<std::size_t> best;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const SweepRow& r = rows[i];
-        if (!nearP99(r) || r.stats.meanMs > lowestMean + tieMs) continue;
-        if (!best || r.requestedMs > rows[*best].requestedMs) best = i;
+        if (!nearP99(r) || r.stats.meanMs > lowestMean + tieMs)
+            continue;
+        if (!best || r.requestedMs > rows[*best].requestedMs)
+            best = i;
     }
     return best;
 }

@@ -26,7 +26,8 @@ struct SweepPlan {
 
 // The plan from the settings' fields (sweep_fromMs ... sweep_samples); a negative count
 // becomes 0, which validation then rejects.
-SweepPlan MakeSweepPlan(double fromMs, double toMs, double stepMs, std::int32_t settleMs, std::int32_t samples);
+SweepPlan MakeSweepPlan(double fromMs, double toMs, double stepMs, std::int32_t settleMs,
+                        std::int32_t samples);
 
 // Empty when the plan can run; otherwise what is wrong, in a sentence for the interface.
 // Limits: 0 < from <= to <= 20 ms, step >= 0.0001 ms (one kernel unit), at most

@@ -12,7 +12,8 @@ SystemFacts ReadSystemFacts(bool throttlingOptOut) {
     info.dwOSVersionInfoSize = sizeof(info);
     using RtlGetVersionFn = LONG(WINAPI*)(RTL_OSVERSIONINFOEXW*);
     if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
-        auto fn = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlGetVersion")));
+        auto fn = reinterpret_cast<RtlGetVersionFn>(
+            reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlGetVersion")));
         if (fn != nullptr && fn(&info) == 0) {
             facts.major = info.dwMajorVersion;
             facts.minor = info.dwMinorVersion;

@@ -10,7 +10,8 @@ BatteryAction BatteryRule::Update(bool enabled, PowerState power, bool requestHe
     lastOnBattery = onBattery;
 
     if (released) {
-        if (onBattery && enabled) return BatteryAction::None;
+        if (onBattery && enabled)
+            return BatteryAction::None;
         released = false;
         return BatteryAction::Reapply;
     }

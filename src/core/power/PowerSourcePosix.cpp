@@ -3,6 +3,8 @@
 namespace Core {
 
 // The native build has no power source to watch; it behaves like a desktop on mains.
-PowerState ReadPowerState() { return PowerState::Mains; }
+PowerState ReadPowerState() {
+    return PowerState::Mains;
+}
 
 } // namespace Core
