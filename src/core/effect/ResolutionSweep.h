@@ -30,8 +30,9 @@ struct SweepSnapshot {
     std::vector<SweepRow> rows; // the steps done so far, in order
     std::size_t totalSteps = 0;
     double currentMs = 0.0; // the request of the step in progress (0 before the first, and once ended)
-    std::optional<std::size_t>
-        best;                    // index into rows once Finished (also when Cancelled, over the rows done)
+    // Index into rows of the best step once the sweep has ended (when cancelled: of the
+    // rows done); see BestSweepRow.
+    std::optional<std::size_t> best;
     bool requestRestored = true; // false: giving the request back was refused by the kernel
     std::string error;           // why the last Start was refused (an invalid plan)
 
