@@ -32,6 +32,15 @@ void App::ShowToast(const char* title, const char* message) {
 
 void App::ApplyResolution(double ms) {
     if (!timer || timer->setFn == nullptr) return;
+    if (batteryRule.HoldsBack()) {
+        // On battery with the option on: remember the choice for mains power, request nothing.
+        config->lastResolutionMs = ms;
+        config->Save();
+        char message[80];
+        std::snprintf(message, sizeof message, "%.3f ms applies on mains power", ms);
+        ShowToast("Saved for Mains Power", message);
+        return;
+    }
     std::uint32_t units = 0;
     if (!timer->Set(Core::MsToUnits(ms), units)) return; // refused: nothing visible changes
 

@@ -12,6 +12,12 @@
 #include "app/TrayIcon.h"
 #include "core/bench/SleepBenchmark.h"
 #include "core/config/AppConfig.h"
+#include "core/effect/EffectCheck.h"
+#include "core/effect/ElevatedCommand.h"
+#include "core/effect/ResolutionSweep.h"
+#include "core/effect/TimerScope.h"
+#include "core/power/BatteryRule.h"
+#include "core/power/PowerSource.h"
 #include "core/games/GameMonitor.h"
 #include "core/games/ProfileStore.h"
 #include "core/timer/CrashGuard.h"
@@ -25,6 +31,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -60,6 +67,15 @@ public:
     std::unique_ptr<Core::AppConfig> config;
     std::unique_ptr<Core::ProfileStore> profiles;
     std::unique_ptr<Core::TrayIcon> tray;
+    // Diagnostics; they use the timer, so they are declared after it and go before it.
+    std::unique_ptr<Core::EffectCheck> effectCheck;
+    std::unique_ptr<Core::ResolutionSweep> sweep;
+    Core::TimerScopeVerdict timerScope; // read at start-up and after a change of the value
+    std::string elevatedNote;           // what the last elevated change did
+    Core::BatteryRule batteryRule;
+    Core::PowerSourceFn powerSource = Core::ReadPowerState;
+    int benchmarkTab = 0; // 0 live monitor, 1 effect check, 2 best resolution
+    int sweepProfile = 0; // the profile the best step is stored in
 
     bool visible = true;
     std::atomic<bool> quitRequested{false};
@@ -141,6 +157,20 @@ public:
     void DrawBenchmark();
     void DrawSettings();
     void DrawFeedbackDialog();
+    void DrawBenchmarkLive();
+    void DrawEffectCheck();
+    void DrawResolutionSweep();
+
+    // Diagnostics and power: created by InitServices (tests create them themselves).
+    void InitDiagnostics();
+    void RefreshTimerScope();
+    // Asks Windows (consent prompt) to set or remove GlobalTimerResolutionRequests.
+    void ChangeGlobalTimerValue(bool enable);
+    // The battery option: called on power notifications and once per frame.
+    void UpdatePowerState();
+    void PollElevatedChange();
+    std::future<Core::ElevatedResult> elevatedPending;
+    bool elevatedEnable = false;
 
     // False while minimised or occluded: the loop then waits instead of drawing.
     bool WindowCanBeSeen();

@@ -51,6 +51,8 @@ bool App::InitImGui() {
 
 void App::RenderFrame() {
     PollUpdateCheck();
+    PollElevatedChange();
+    UpdatePowerState();
     SampleTimer();
     ImGui_ImplDX11_NewFrame();
     ImGui_ImplWin32_NewFrame();

@@ -27,10 +27,15 @@ void App::InitServices() {
     tray->Add(hwnd);
 
     InitNetworkServices();
+    InitDiagnostics();
     ReapplyLastResolution();
+    UpdatePowerState(); // on battery with the option on, the request goes back at once
 }
 
 void App::StopWorkersAndSave() {
+    // A running sweep gives its request back first, so the withdrawal below is the last.
+    if (sweep) sweep->Cancel();
+    if (effectCheck) effectCheck->Cancel();
     if (monitor) monitor->Stop();
     if (benchmark) benchmark->Stop();
     // Events raised before the worker stopped still belong to this run.

@@ -150,6 +150,10 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
     case WM_GAMEEVENT:
         DrainGameEvents();
         return 0;
+    case WM_POWERBROADCAST:
+        // Also while hidden in the tray, when no frame polls the power source.
+        if (wParam == PBT_APMPOWERSTATUSCHANGE) UpdatePowerState();
+        return TRUE;
     default:
         return DefWindowProcW(wnd, msg, wParam, lParam);
     }

@@ -55,7 +55,7 @@ void EndCard() {
 
 } // namespace
 
-void App::DrawBenchmark() {
+void App::DrawBenchmarkLive() {
     ImGui::Spacing();
     // One snapshot for the whole frame, even after a button below changes the state.
     const bool running = benchmark && benchmark->IsRunning();

@@ -60,7 +60,7 @@ void App::DrawSettings() {
     // Spacing, five boxes and their note with the Spacing between, the button row.
     const float frame = ImGui::GetFrameHeight();
     const float small = Font(FontSmall)->FontSize;
-    if (BeginCard("##sb", {0, CardHeight(11, 6 * frame + small)})) {
+    if (BeginCard("##sb", {0, CardHeight(12, 7 * frame + small)})) {
         ImGui::Spacing();
         // The registry is the truth, read every frame: a value deleted from outside, or a
         // write that failed, shows here on the next frame while autoStart keeps the request.
@@ -89,6 +89,14 @@ void App::DrawSettings() {
             config->Save();
         }
         if (SettingCheckbox("Check for updates on startup", config->checkUpdatesOnStartup)) config->Save();
+        if (SettingCheckbox("Give the resolution back on battery", config->power_releaseOnBattery)) {
+            config->Save();
+            UpdatePowerState(); // takes effect at once, not at the next change of power source
+        }
+        if (batteryRule.HoldsBack()) {
+            ImGui::SameLine(0, 10);
+            SmallText(ColAmber, "On battery: released until mains power returns");
+        }
 
         // Stays clickable while a check runs: a press then only sends the event again.
         if (ColoredButton(s.updateChecking ? "Checking..." : "Check for updates", {148, 0}, ColAccent)) {

@@ -1,0 +1,142 @@
+// Effect check tab: how Windows treats timer requests here, and what Sleep(1) gets in
+// Quorvane, in a program that never asks, and as the kernel reports it.
+#include "app/App.h"
+#include "core/timer/TimerUnits.h"
+#include "ui/Theme.h"
+
+#include <cstdio>
+
+using namespace Ui;
+
+namespace {
+
+void Small(const ImVec4& colour, const char* text) {
+    ImGui::PushFont(Font(FontSmall));
+    ImGui::TextColored(colour, "%s", text);
+    ImGui::PopFont();
+}
+
+void EndCardBlock() {
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+}
+
+ImVec4 ScopeColour(Core::TimerScope scope) {
+    switch (scope) {
+    case Core::TimerScope::Global: return ColGreen;
+    case Core::TimerScope::GlobalAfterRestart: return ColGreen;
+    case Core::TimerScope::PerProcess: return ColAmber;
+    default: return ColTextDim;
+    }
+}
+
+void SleepTile(const char* id, const char* label, bool valid, const Core::SleepStats& s, const ImVec4& colour,
+               const ImVec2& size, const char* missing) {
+    char value[48];
+    if (valid) std::snprintf(value, sizeof value, "%.2f ms", s.meanMs);
+    else std::snprintf(value, sizeof value, "%s", missing);
+    StatTile(id, label, value, valid ? colour : ColTextDim, size);
+}
+
+} // namespace
+
+void App::DrawEffectCheck() {
+    const Core::TimerScopeVerdict& v = timerScope;
+    ImGui::Spacing();
+    SectionHeader("DOES A REQUEST REACH YOUR GAME?");
+    const float small = Font(FontSmall)->FontSize;
+    const bool offer = v.globalValueWouldHelp || v.globalValueRemovable;
+    const float height = 12 * 2 + Font(FontHeading)->FontSize + 3 * small + 4 * 8 +
+                         ImGui::GetTextLineHeight() * 2 + (offer ? ImGui::GetFrameHeight() + 8 + small : 0);
+    if (BeginCard("##scope", {0, height})) {
+        ImGui::PushFont(Font(FontHeading));
+        ImGui::TextColored(ColText, "%s", v.productText.empty() ? "Windows (version unknown)" : v.productText.c_str());
+        ImGui::PopFont();
+        ImGui::SameLine(0, 12);
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 3);
+        Small(ScopeColour(v.scope), v.scopeText.c_str());
+        char line[160];
+        std::snprintf(line, sizeof line, "Requests reach other programs:  %s",
+                      v.requestsGlobal ? "yes" : "no, only the program that asks");
+        Small(ColTextDim, line);
+        std::snprintf(line, sizeof line, "Exempt from timer throttling while hidden:  %s", v.throttlingText.c_str());
+        Small(ColTextDim, line);
+        ImGui::Spacing();
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextColored(ColText, "%s", v.sentence.c_str());
+        ImGui::PopTextWrapPos();
+        if (offer) {
+            ImGui::Spacing();
+            const bool busy = elevatedPending.valid();
+            ImGui::BeginDisabled(busy);
+            if (v.globalValueWouldHelp && ColoredButton("Make requests system-wide", {220, 0}, ColAccent))
+                ChangeGlobalTimerValue(true);
+            if (v.globalValueRemovable) {
+                if (v.globalValueWouldHelp) ImGui::SameLine(0, 8);
+                if (ColoredButton("Undo system-wide requests", {220, 0}, ColBgRaised)) ChangeGlobalTimerValue(false);
+            }
+            ImGui::EndDisabled();
+            ImGui::SameLine(0, 10);
+            ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4);
+            Small(ColTextDim, elevatedNote.empty()
+                                  ? "Asks for administrator consent; takes effect after Windows restarts."
+                                  : elevatedNote.c_str());
+        }
+    }
+    EndCardBlock();
+
+    ImGui::Spacing();
+    SectionHeader("EFFECT CHECK \xE2\x80\x94 WHAT SLEEP(1) REALLY TAKES");
+    const Core::EffectReport r = effectCheck ? effectCheck->GetReport() : Core::EffectReport{};
+    const bool running = effectCheck && effectCheck->IsRunning();
+    if (BeginCard("##effectctl", {0, 60})) {
+        ImGui::SetCursorPosY((60 - ImGui::GetFrameHeight()) * 0.5f);
+        ImGui::BeginDisabled(!effectCheck);
+        if (running) {
+            if (ColoredButton("Cancel", {148, 0}, ColRed)) effectCheck->Cancel();
+        } else if (ColoredButton("Run Effect Check", {148, 0}, ColAccent)) {
+            effectCheck->Start(static_cast<std::uint32_t>(config ? config->sweep_samples : 200));
+            TrackEvent("effect_check_started", nullptr);
+        }
+        ImGui::EndDisabled();
+        ImGui::SameLine(0, 12);
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4);
+        const char* status = running ? "Measuring here, then in a helper program that makes no request..."
+                             : r.state == Core::EffectState::Cancelled ? "Cancelled."
+                             : r.state == Core::EffectState::Idle
+                                 ? "Measures Sleep(1) in Quorvane and in a separate program that never asks."
+                                 : (r.requestHeld ? "Measured with Quorvane's request held."
+                                                  : "Measured with no request held: apply a resolution first to see its effect.");
+        Small(ColTextDim, status);
+    }
+    EndCardBlock();
+
+    ImGui::Spacing();
+    const float w = (ImGui::GetContentRegionAvail().x - 2 * 9) / 3;
+    const ImVec2 tile{w, 70};
+    const bool done = r.state == Core::EffectState::Done;
+    char kernel[48];
+    if (r.reportedValid) std::snprintf(kernel, sizeof kernel, "%.3f ms", r.reportedMs);
+    else std::snprintf(kernel, sizeof kernel, "\xE2\x80\x94");
+    StatTile("##ek", "KERNEL REPORTS", kernel, r.reportedValid ? ColAccent : ColTextDim, tile);
+    ImGui::SameLine(0, 9);
+    SleepTile("##eo", "QUORVANE'S OWN SLEEP(1)", done || r.own.count > 0, r.own, ColGreen, tile, "\xE2\x80\x94");
+    ImGui::SameLine(0, 9);
+    const bool reaches = r.summary.reachesOthers;
+    SleepTile("##eg", "A GAME THAT DOES NOT ASK", done && r.probe.ok, r.probe.stats, reaches ? ColGreen : ColAmber,
+              tile, done && !r.probe.ok ? "no figures" : "\xE2\x80\x94");
+
+    if (done) {
+        ImGui::Spacing();
+        char detail[200];
+        std::snprintf(detail, sizeof detail,
+                      "Quorvane: p99 %.2f ms, max %.2f ms, sd %.2f ms   \xC2\xB7   other program: p99 %.2f ms, max %.2f ms, sd %.2f ms",
+                      r.own.p99Ms, r.own.maxMs, r.own.sdMs, r.probe.stats.p99Ms, r.probe.stats.maxMs,
+                      r.probe.stats.sdMs);
+        Small(ColTextDim, r.probe.ok ? detail : r.probe.error.c_str());
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextColored(reaches ? ColGreen : ColAmber, "%s", r.summary.sentence.c_str());
+        ImGui::PopTextWrapPos();
+    }
+}

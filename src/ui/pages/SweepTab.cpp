@@ -1,0 +1,198 @@
+// Best-resolution search tab: the plan, a live table and graph of Sleep(1) at each
+// requested resolution, and what to do with the best step.
+#include "app/App.h"
+#include "core/effect/SweepPlan.h"
+#include "core/timer/TimerUnits.h"
+#include "core/text/TextConvert.h"
+#include "ui/Theme.h"
+
+#include <cstdio>
+#include <vector>
+
+using namespace Ui;
+
+namespace {
+
+void Small(const ImVec4& colour, const char* text) {
+    ImGui::PushFont(Font(FontSmall));
+    ImGui::TextColored(colour, "%s", text);
+    ImGui::PopFont();
+}
+
+void EndCardBlock() {
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+}
+
+// A labelled millisecond field bound to a setting; saves on change.
+bool MsField(const char* label, const char* id, double& value, float width) {
+    Small(ColTextDim, label);
+    ImGui::SetNextItemWidth(width);
+    double v = value;
+    if (ImGui::InputDouble(id, &v, 0.0, 0.0, "%.3f")) {
+        auto lock = Core::AppConfig::LockForUpdate();
+        value = v;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void App::DrawResolutionSweep() {
+    const Core::SweepSnapshot snap = sweep ? sweep->GetSnapshot() : Core::SweepSnapshot{};
+    const bool running = sweep && sweep->IsRunning();
+
+    ImGui::Spacing();
+    SectionHeader("BEST RESOLUTION SEARCH");
+    if (BeginCard("##sweepplan", {0, 96})) {
+        ImGui::BeginDisabled(running || !config);
+        bool changed = false;
+        if (config) {
+            ImGui::BeginGroup();
+            changed |= MsField("FROM (ms)", "##sfrom", config->sweep_fromMs, 90);
+            ImGui::EndGroup();
+            ImGui::SameLine(0, 12);
+            ImGui::BeginGroup();
+            changed |= MsField("TO (ms)", "##sto", config->sweep_toMs, 90);
+            ImGui::EndGroup();
+            ImGui::SameLine(0, 12);
+            ImGui::BeginGroup();
+            changed |= MsField("STEP (ms)", "##sstep", config->sweep_stepMs, 90);
+            ImGui::EndGroup();
+            ImGui::SameLine(0, 12);
+            ImGui::BeginGroup();
+            Small(ColTextDim, "SLEEPS PER STEP");
+            ImGui::SetNextItemWidth(90);
+            int samples = config->sweep_samples;
+            if (ImGui::InputInt("##ssamples", &samples, 0, 0)) {
+                auto lock = Core::AppConfig::LockForUpdate();
+                config->sweep_samples = samples;
+                changed = true;
+            }
+            ImGui::EndGroup();
+        }
+        ImGui::EndDisabled();
+        if (changed) config->Save();
+
+        ImGui::SameLine(0, 16);
+        ImGui::BeginGroup();
+        Small(ColTextDim, " ");
+        if (running) {
+            if (ColoredButton("Cancel", {120, 0}, ColRed)) sweep->Cancel();
+        } else {
+            ImGui::BeginDisabled(!sweep || !config);
+            if (ColoredButton("Start Search", {120, 0}, ColAccent)) {
+                const Core::SweepPlan plan =
+                    Core::MakeSweepPlan(config->sweep_fromMs, config->sweep_toMs, config->sweep_stepMs,
+                                        config->sweep_settleMs, config->sweep_samples);
+                // The request to come back to is the one the controller applied last.
+                const std::uint32_t restore =
+                    timer && timer->active.load() ? Core::MsToUnits(config->lastResolutionMs) : 0;
+                if (sweep->Start(plan, restore)) TrackEvent("sweep_started", {{"steps", Core::SweepSteps(plan).size()}});
+            }
+            ImGui::EndDisabled();
+        }
+        ImGui::EndGroup();
+        ImGui::SameLine(0, 12);
+        ImGui::BeginGroup();
+        Small(ColTextDim, " ");
+        char progress[48];
+        std::snprintf(progress, sizeof progress, "%zu / %zu", snap.rows.size(), snap.totalSteps);
+        ImGui::ProgressBar(static_cast<float>(snap.Progress()), {-1, 0}, progress);
+        ImGui::EndGroup();
+
+        const std::string problem = config ? Core::ValidateSweepPlan(Core::MakeSweepPlan(
+                                                 config->sweep_fromMs, config->sweep_toMs, config->sweep_stepMs,
+                                                 config->sweep_settleMs, config->sweep_samples))
+                                           : std::string();
+        if (!problem.empty()) Small(ColRed, problem.c_str());
+        else if (running) {
+            char note[96];
+            std::snprintf(note, sizeof note, "Measuring at %.3f ms... the request is given back when it ends.",
+                          snap.currentMs);
+            Small(ColTextDim, note);
+        } else if (!snap.requestRestored) {
+            Small(ColRed, "Windows refused to take the sweep's request back.");
+        } else {
+            Small(ColTextDim, "Requests each resolution in turn and measures Sleep(1) there after a settling pause.");
+        }
+    }
+    EndCardBlock();
+
+    // Best step and what to do with it.
+    if (snap.best && *snap.best < snap.rows.size()) {
+        const Core::SweepRow& best = snap.rows[*snap.best];
+        ImGui::Spacing();
+        char text[160];
+        std::snprintf(text, sizeof text, "Best: %.3f ms  \xC2\xB7  Sleep(1) mean %.2f ms, p99 %.2f ms", best.requestedMs,
+                      best.stats.meanMs, best.stats.p99Ms);
+        ImGui::TextColored(ColGreen, "%s", text);
+        ImGui::SameLine(0, 12);
+        ImGui::BeginDisabled(running);
+        if (ColoredButton("Apply", {80, 0}, ColGreen)) ApplyResolution(best.requestedMs);
+        ImGui::SameLine(0, 8);
+        if (profiles && !profiles->profiles.empty()) {
+            sweepProfile = std::min(sweepProfile, static_cast<int>(profiles->profiles.size()) - 1);
+            const std::string current = Core::WideToUtf8(profiles->profiles[static_cast<size_t>(sweepProfile)].name);
+            ImGui::SetNextItemWidth(170);
+            if (ImGui::BeginCombo("##sweepprofile", current.c_str())) {
+                for (size_t i = 0; i < profiles->profiles.size(); ++i) {
+                    const std::string name = Core::WideToUtf8(profiles->profiles[i].name) + "##p" + std::to_string(i);
+                    if (ImGui::Selectable(name.c_str(), static_cast<int>(i) == sweepProfile))
+                        sweepProfile = static_cast<int>(i);
+                }
+                ImGui::EndCombo();
+            }
+            ImGui::SameLine(0, 8);
+            if (ColoredButton("Store in Profile", {130, 0}, ColAccent)) {
+                profiles->profiles[static_cast<size_t>(sweepProfile)].resMs = best.requestedMs;
+                profiles->Save();
+                if (monitor) monitor->SetProfiles(profiles->profiles);
+                ShowToast("Profile Updated", current.c_str());
+            }
+        }
+        ImGui::EndDisabled();
+    }
+
+    ImGui::Spacing();
+    const float graphH = 90;
+    const float tableH = ImGui::GetContentRegionAvail().y - graphH - 9;
+    const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_ScrollY |
+                                  ImGuiTableFlags_BordersOuter;
+    if (ImGui::BeginTable("##sweeprows", 6, flags, {0, tableH > 60 ? tableH : 60})) {
+        ImGui::TableSetupScrollFreeze(0, 1);
+        const char* heads[] = {"REQUESTED", "IN FORCE", "MEAN", "STD DEV", "P99", "MAX"};
+        for (const char* h : heads) ImGui::TableSetupColumn(h);
+        ImGui::TableHeadersRow();
+        for (size_t i = 0; i < snap.rows.size(); ++i) {
+            const Core::SweepRow& row = snap.rows[i];
+            const bool isBest = snap.best && *snap.best == i;
+            const ImVec4 colour = isBest ? ColGreen : ColText;
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::TextColored(colour, "%.3f ms", row.requestedMs);
+            ImGui::TableNextColumn();
+            if (!row.applied) {
+                ImGui::TextColored(ColRed, "refused");
+                continue;
+            }
+            ImGui::TextColored(colour, "%.3f ms", row.reportedMs);
+            const double figures[] = {row.stats.meanMs, row.stats.sdMs, row.stats.p99Ms, row.stats.maxMs};
+            for (double f : figures) {
+                ImGui::TableNextColumn();
+                ImGui::TextColored(colour, "%.3f ms", f);
+            }
+        }
+        ImGui::EndTable();
+    }
+
+    std::vector<float> p99;
+    p99.reserve(snap.rows.size());
+    for (const auto& row : snap.rows) p99.push_back(row.applied ? static_cast<float>(row.stats.p99Ms) : 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, ColBgCard);
+    ImGui::PlotLines("##sweepgraph", p99.empty() ? nullptr : p99.data(), static_cast<int>(p99.size()), 0,
+                     "p99 of Sleep(1) per step (ms)", 0.0f, FLT_MAX, {ImGui::GetContentRegionAvail().x, graphH});
+    ImGui::PopStyleColor();
+}

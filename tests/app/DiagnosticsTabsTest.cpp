@@ -1,0 +1,89 @@
+// The Benchmark page's diagnostics tabs, headless: they draw with and without results and
+// their buttons reach the workers.
+#include "AppTestSupport.h"
+
+#include "core/effect/SleepProbe.h"
+
+#include <imgui.h>
+
+namespace {
+
+using AppTest::AppFixture;
+
+Core::SleepStats FakeMeasure(std::uint32_t count, const Core::CancelCheck&) {
+    Core::SleepStats s;
+    s.count = count;
+    s.meanMs = 1.1;
+    s.p99Ms = 1.3;
+    s.maxMs = 1.5;
+    s.sdMs = 0.1;
+    return s;
+}
+
+class DiagnosticsTabs : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(app.InitImGui());
+        app.currentPage = 3;
+        app.sweep = std::make_unique<Core::ResolutionSweep>(*app.timer, &FakeMeasure);
+        app.effectCheck = std::make_unique<Core::EffectCheck>(
+            *app.timer,
+            [](std::uint32_t count, const Core::CancelCheck& c) {
+                Core::ProbeResult r;
+                r.ok = true;
+                r.stats = FakeMeasure(count, c);
+                return r;
+            },
+            &FakeMeasure);
+    }
+    void Frame() {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = {930, 654};
+        io.DeltaTime = 1.0f / 60;
+        ImGui::NewFrame();
+        app.BuildFrame(930, 654);
+        ImGui::Render();
+    }
+};
+
+TEST_F(DiagnosticsTabs, ClickingATabShowsIt) {
+    ImGuiIO& io = ImGui::GetIO();
+    Frame();
+    for (int tab : {1, 0, 1}) {
+        // The tabs sit in a row at the top of the content area.
+        const float x = tab == 0 ? 213.0f : tab == 1 ? 322.0f : 441.0f;
+        io.AddMousePosEvent(x, 78);
+        Frame();
+        io.AddMouseButtonEvent(0, true);
+        Frame();
+        io.AddMouseButtonEvent(0, false);
+        Frame();
+        Frame();
+        EXPECT_EQ(app.benchmarkTab, tab);
+    }
+}
+
+TEST_F(DiagnosticsTabs, EveryTabDrawsBeforeAndAfterItsWork) {
+    for (int tab = 0; tab < 3; ++tab) {
+        app.benchmarkTab = tab;
+        Frame();
+        Frame();
+        // A page is a few thousand vertices; far more means a runaway draw.
+        EXPECT_LT(ImGui::GetDrawData()->TotalVtxCount, 60000) << "tab " << tab;
+    }
+    app.config->sweep_settleMs = 0;
+    app.config->sweep_samples = 10;
+    ASSERT_TRUE(app.sweep->Start(Core::MakeSweepPlan(0.5, 0.52, 0.01, 0, 10)));
+    ASSERT_TRUE(app.effectCheck->Start(10));
+    for (int i = 0; i < 2000 && (app.sweep->IsRunning() || app.effectCheck->IsRunning()); ++i) Frame();
+    EXPECT_EQ(app.sweep->GetSnapshot().rows.size(), 3u);
+    EXPECT_EQ(app.effectCheck->GetReport().state, Core::EffectState::Done);
+    for (int tab = 0; tab < 3; ++tab) {
+        app.benchmarkTab = tab;
+        Frame();
+    }
+    EXPECT_FALSE(app.timer->active.load()) << "the sweep gave its request back";
+}
+
+} // namespace
