@@ -50,7 +50,7 @@ protected:
 TEST_F(DiagnosticsTabs, ClickingATabShowsIt) {
     ImGuiIO& io = ImGui::GetIO();
     Frame();
-    for (int tab : {1, 0, 1}) {
+    for (int tab : {2, 1, 0, 2}) {
         // The tabs sit in a row at the top of the content area.
         const float x = tab == 0 ? 213.0f : tab == 1 ? 322.0f : 441.0f;
         io.AddMousePosEvent(x, 78);

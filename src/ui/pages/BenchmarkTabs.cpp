@@ -6,7 +6,7 @@
 using namespace Ui;
 
 namespace {
-constexpr int kBenchmarkTabs = 2;
+constexpr int kBenchmarkTabs = 3;
 } // namespace
 
 void App::DrawBenchmark() {

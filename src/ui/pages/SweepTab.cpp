@@ -46,22 +46,30 @@ void App::DrawResolutionSweep() {
 
     ImGui::Spacing();
     SectionHeader("BEST RESOLUTION SEARCH");
-    if (BeginCard("##sweepplan", {0, 96})) {
+    if (BeginCard("##sweepplan", {0, 112})) {
+        // Every column starts on the same line: a group placed with SameLine would
+        // otherwise inherit the previous frame's text offset and sit a few pixels lower.
+        const float rowY = ImGui::GetCursorPosY();
+        const auto column = [rowY](float gap) {
+            ImGui::SameLine(0, gap);
+            ImGui::SetCursorPosY(rowY);
+        };
         ImGui::BeginDisabled(running || !config);
         bool changed = false;
         if (config) {
             ImGui::BeginGroup();
+            ImGui::AlignTextToFramePadding(); // the same text offset as the columns beside it
             changed |= MsField("FROM (ms)", "##sfrom", config->sweep_fromMs, 90);
             ImGui::EndGroup();
-            ImGui::SameLine(0, 12);
+            column(12);
             ImGui::BeginGroup();
             changed |= MsField("TO (ms)", "##sto", config->sweep_toMs, 90);
             ImGui::EndGroup();
-            ImGui::SameLine(0, 12);
+            column(12);
             ImGui::BeginGroup();
             changed |= MsField("STEP (ms)", "##sstep", config->sweep_stepMs, 90);
             ImGui::EndGroup();
-            ImGui::SameLine(0, 12);
+            column(12);
             ImGui::BeginGroup();
             Small(ColTextDim, "SLEEPS PER STEP");
             ImGui::SetNextItemWidth(90);
@@ -76,7 +84,7 @@ void App::DrawResolutionSweep() {
         ImGui::EndDisabled();
         if (changed) config->Save();
 
-        ImGui::SameLine(0, 16);
+        column(16);
         ImGui::BeginGroup();
         Small(ColTextDim, " ");
         if (running) {
@@ -95,18 +103,21 @@ void App::DrawResolutionSweep() {
             ImGui::EndDisabled();
         }
         ImGui::EndGroup();
-        ImGui::SameLine(0, 12);
+        column(12);
         ImGui::BeginGroup();
         Small(ColTextDim, " ");
+        const Core::SweepPlan shown = config ? Core::MakeSweepPlan(config->sweep_fromMs, config->sweep_toMs,
+                                                                  config->sweep_stepMs, config->sweep_settleMs,
+                                                                  config->sweep_samples)
+                                             : Core::SweepPlan{};
+        const std::size_t total = snap.totalSteps != 0 ? snap.totalSteps : Core::SweepSteps(shown).size();
         char progress[48];
-        std::snprintf(progress, sizeof progress, "%zu / %zu", snap.rows.size(), snap.totalSteps);
+        std::snprintf(progress, sizeof progress, "%zu / %zu steps", snap.rows.size(), total);
         ImGui::ProgressBar(static_cast<float>(snap.Progress()), {-1, 0}, progress);
         ImGui::EndGroup();
 
-        const std::string problem = config ? Core::ValidateSweepPlan(Core::MakeSweepPlan(
-                                                 config->sweep_fromMs, config->sweep_toMs, config->sweep_stepMs,
-                                                 config->sweep_settleMs, config->sweep_samples))
-                                           : std::string();
+        ImGui::Spacing();
+        const std::string problem = config ? Core::ValidateSweepPlan(shown) : std::string();
         if (!problem.empty()) Small(ColRed, problem.c_str());
         else if (running) {
             char note[96];
@@ -136,7 +147,7 @@ void App::DrawResolutionSweep() {
         if (profiles && !profiles->profiles.empty()) {
             sweepProfile = std::min(sweepProfile, static_cast<int>(profiles->profiles.size()) - 1);
             const std::string current = Core::WideToUtf8(profiles->profiles[static_cast<size_t>(sweepProfile)].name);
-            ImGui::SetNextItemWidth(170);
+            ImGui::SetNextItemWidth(150);
             if (ImGui::BeginCombo("##sweepprofile", current.c_str())) {
                 for (size_t i = 0; i < profiles->profiles.size(); ++i) {
                     const std::string name = Core::WideToUtf8(profiles->profiles[i].name) + "##p" + std::to_string(i);
@@ -146,7 +157,7 @@ void App::DrawResolutionSweep() {
                 ImGui::EndCombo();
             }
             ImGui::SameLine(0, 8);
-            if (ColoredButton("Store in Profile", {130, 0}, ColAccent)) {
+            if (ColoredButton("Store in Profile", {124, 0}, ColAccent)) {
                 profiles->profiles[static_cast<size_t>(sweepProfile)].resMs = best.requestedMs;
                 profiles->Save();
                 if (monitor) monitor->SetProfiles(profiles->profiles);
