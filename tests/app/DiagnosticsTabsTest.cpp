@@ -87,3 +87,37 @@ TEST_F(DiagnosticsTabs, EveryTabDrawsBeforeAndAfterItsWork) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppFixture, BatteryOptionGivesTheRequestBackAndTakesItAgain) {
+    Core::PowerState power = Core::PowerState::Mains;
+    app.powerSource = [&] { return power; };
+    app.config->power_releaseOnBattery = true;
+    app.ApplyResolution(0.5);
+    ASSERT_TRUE(app.timer->active.load());
+
+    power = Core::PowerState::Battery;
+    app.UpdatePowerState();
+    EXPECT_FALSE(app.timer->active.load());
+    EXPECT_EQ(app.toastTitle, "On Battery");
+
+    // A choice made on battery is remembered for mains power, not requested.
+    const size_t calls = AppTest::kernel.setCalls.size();
+    app.ApplyResolution(1.0);
+    EXPECT_EQ(AppTest::kernel.setCalls.size(), calls);
+    EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 1.0,"), std::string::npos);
+
+    power = Core::PowerState::Mains;
+    app.UpdatePowerState();
+    EXPECT_TRUE(app.timer->active.load());
+    EXPECT_EQ(AppTest::kernel.setCalls.back(), std::make_pair(10000u, true));
+
+    // Off by default: nothing happens on battery.
+    app.config->power_releaseOnBattery = false;
+    power = Core::PowerState::Battery;
+    app.UpdatePowerState();
+    EXPECT_TRUE(app.timer->active.load());
+}
+
+} // namespace

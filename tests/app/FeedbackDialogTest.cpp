@@ -130,7 +130,8 @@ TEST_F(FeedbackDialog, DeliveredFormClearsTheFieldsAndThanksTheUser) {
     driver.Frame();
     EXPECT_EQ(Message(), "One more thing");
     driver.Click("Send");
-    EXPECT_TRUE(Sending());
+    // The server answers at once now, so the send may already be over: only its arrival
+    // is certain.
     ASSERT_TRUE(server.WaitForRequests(2));
     WaitUntilSent();
 
