@@ -41,6 +41,10 @@ windows() {
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   fi
   wineserver -p
+  # Start Wine's own services now, with nothing but /dev/null as their output: started
+  # from inside a test they would inherit ctest's output pipe and keep it open after the
+  # test ended, and ctest would wait for them.
+  wine cmd /c exit </dev/null >/dev/null 2>&1
   ctest --preset windows --output-on-failure
   local rc=$?
   wineserver -k 2>/dev/null || true
