@@ -24,9 +24,9 @@ GREEN = (0x00, 0xE0, 0xA4)  # the Download button's colour
 # the 50-pixel top bar, 8 pixels apart. The Settings page starts at (164, 64), right of the
 # 148-pixel sidebar; its cards hold 29-pixel rows.
 SETTINGS_ITEM = (74, 50 + 20 + 4 * (48 + 8) + 24)
-CHECK_BUTTON = (252, 370)
-DOWNLOAD_PIXEL = (342, 362)  # inside the Download button, left of its label
-SEND_FEEDBACK_BUTTON = (252, 565)
+CHECK_BUTTON = (252, 407)
+DOWNLOAD_PIXEL = (342, 399)  # inside the Download button, left of its label
+SEND_FEEDBACK_BUTTON = (252, 610)
 # The feedback dialog, 440 wide, centred on the client area.
 FB_BUG = (272, 226)
 FB_MESSAGE = (460, 333)

@@ -62,9 +62,13 @@ def dashboard(window):
     wait_for(lambda: saved("lastResolutionMs") == 0.0, what="the default restored and saved")
 
 
+TAB_BAR = 46  # the Benchmark page's tab row, with the spacing under it
+
+
 def benchmark(window):
-    # The button starts the control card's row, which is centred in the 60-pixel card.
-    button = (CONTENT_X + 14 + 58, CONTENT_Y + 8 + 30)
+    # The button starts the control card's row, which is centred in the 60-pixel card
+    # under the tab row.
+    button = (CONTENT_X + 14 + 58, CONTENT_Y + TAB_BAR + 30)
     screenshot("page-benchmark-stopped")
     click(window, *button)
     wait_for(lambda: saved("benchmarkRunning") is True, what="benchmarkRunning saved as true")
@@ -72,6 +76,13 @@ def benchmark(window):
     screenshot("page-benchmark")
     click(window, *button)
     wait_for(lambda: saved("benchmarkRunning") is False, what="benchmarkRunning saved as false")
+    # The diagnostics tabs: the effect check with its system card, and the sweep.
+    click_slowly(window, 322, TOP_BAR + 28)
+    time.sleep(2)
+    screenshot("page-benchmark-effect-check")
+    click_slowly(window, 441, TOP_BAR + 28)
+    time.sleep(2)
+    screenshot("page-benchmark-best-resolution")
 
 
 def click_slowly(window, x, y):
