@@ -10,16 +10,6 @@
 
 using namespace Ui;
 
-namespace {
-
-void SmallText(const ImVec4& colour, const char* text) {
-    ImGui::PushFont(Font(FontSmall));
-    ImGui::TextColored(colour, "%s", text);
-    ImGui::PopFont();
-}
-
-} // namespace
-
 void App::DrawFeedbackDialog() {
     SettingsState& s = settingsPage;
     if (!s.feedbackOpen) return;

@@ -127,6 +127,18 @@ bool BeginCard(const char* id, const ImVec2& size) {
     return ImGui::BeginChild(id, size, ImGuiChildFlags_Borders, 0);
 }
 
+void EndCard() {
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+}
+
+void SmallText(const ImVec4& colour, const char* text) {
+    ImGui::PushFont(Font(FontSmall));
+    ImGui::TextColored(colour, "%s", text);
+    ImGui::PopFont();
+}
+
 bool ColoredButton(const char* label, const ImVec2& size, const ImVec4& colour) {
     ImGui::PushStyleColor(ImGuiCol_Button, colour);
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, Brighten(colour, 1.15f));

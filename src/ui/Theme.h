@@ -37,6 +37,10 @@ void ApplyTheme();
 
 void SectionHeader(const char* text);
 bool BeginCard(const char* id, const ImVec2& size);
+// Closes a card opened with BeginCard: EndChild, then its two style values and colour.
+void EndCard();
+// One line of FontSmall text in a colour.
+void SmallText(const ImVec4& colour, const char* text);
 bool ColoredButton(const char* label, const ImVec2& size, const ImVec4& colour);
 void StatTile(const char* id, const char* label, const char* valueText, const ImVec4& valueColour,
               const ImVec2& size);

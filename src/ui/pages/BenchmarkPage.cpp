@@ -47,12 +47,6 @@ bool ControlButton(const char* label, const ImVec4& colour) {
     return pressed;
 }
 
-void EndCard() {
-    ImGui::EndChild();
-    ImGui::PopStyleVar(2);
-    ImGui::PopStyleColor();
-}
-
 } // namespace
 
 void App::DrawBenchmarkLive() {

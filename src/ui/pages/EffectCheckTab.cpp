@@ -10,18 +10,6 @@ using namespace Ui;
 
 namespace {
 
-void Small(const ImVec4& colour, const char* text) {
-    ImGui::PushFont(Font(FontSmall));
-    ImGui::TextColored(colour, "%s", text);
-    ImGui::PopFont();
-}
-
-void EndCardBlock() {
-    ImGui::EndChild();
-    ImGui::PopStyleVar(2);
-    ImGui::PopStyleColor();
-}
-
 ImVec4 ScopeColour(Core::TimerScope scope) {
     switch (scope) {
     case Core::TimerScope::Global: return ColGreen;
@@ -55,13 +43,13 @@ void App::DrawEffectCheck() {
         ImGui::PopFont();
         ImGui::SameLine(0, 12);
         ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 3);
-        Small(ScopeColour(v.scope), v.scopeText.c_str());
+        SmallText(ScopeColour(v.scope), v.scopeText.c_str());
         char line[160];
         std::snprintf(line, sizeof line, "Requests reach other programs:  %s",
                       v.requestsGlobal ? "yes" : "no, only the program that asks");
-        Small(ColTextDim, line);
+        SmallText(ColTextDim, line);
         std::snprintf(line, sizeof line, "Exempt from timer throttling while hidden:  %s", v.throttlingText.c_str());
-        Small(ColTextDim, line);
+        SmallText(ColTextDim, line);
         ImGui::Spacing();
         ImGui::PushTextWrapPos(0.0f);
         ImGui::TextColored(ColText, "%s", v.sentence.c_str());
@@ -79,12 +67,12 @@ void App::DrawEffectCheck() {
             ImGui::EndDisabled();
             ImGui::SameLine(0, 10);
             ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4);
-            Small(ColTextDim, elevatedNote.empty()
+            SmallText(ColTextDim, elevatedNote.empty()
                                   ? "Asks for administrator consent; takes effect after Windows restarts."
                                   : elevatedNote.c_str());
         }
     }
-    EndCardBlock();
+    EndCard();
 
     ImGui::Spacing();
     SectionHeader("EFFECT CHECK \xE2\x80\x94 WHAT SLEEP(1) REALLY TAKES");
@@ -108,9 +96,9 @@ void App::DrawEffectCheck() {
                                  ? "Measures Sleep(1) in Quorvane and in a separate program that never asks."
                                  : (r.requestHeld ? "Measured with Quorvane's request held."
                                                   : "Measured with no request held: apply a resolution first to see its effect.");
-        Small(ColTextDim, status);
+        SmallText(ColTextDim, status);
     }
-    EndCardBlock();
+    EndCard();
 
     ImGui::Spacing();
     const float w = (ImGui::GetContentRegionAvail().x - 2 * 9) / 3;
@@ -134,7 +122,7 @@ void App::DrawEffectCheck() {
                       "Quorvane: p99 %.2f ms, max %.2f ms, sd %.2f ms   \xC2\xB7   other program: p99 %.2f ms, max %.2f ms, sd %.2f ms",
                       r.own.p99Ms, r.own.maxMs, r.own.sdMs, r.probe.stats.p99Ms, r.probe.stats.maxMs,
                       r.probe.stats.sdMs);
-        Small(ColTextDim, r.probe.ok ? detail : r.probe.error.c_str());
+        SmallText(ColTextDim, r.probe.ok ? detail : r.probe.error.c_str());
         ImGui::PushTextWrapPos(0.0f);
         ImGui::TextColored(reaches ? ColGreen : ColAmber, "%s", r.summary.sentence.c_str());
         ImGui::PopTextWrapPos();

@@ -13,18 +13,6 @@ namespace {
 constexpr const char* kDotFilled = "\xE2\x97\x8F"; // U+25CF
 constexpr const char* kDotEmpty = "\xE2\x97\x8B";  // U+25CB
 
-void EndCard() {
-    ImGui::EndChild();
-    ImGui::PopStyleVar(2);
-    ImGui::PopStyleColor();
-}
-
-void SmallText(const ImVec4& colour, const char* text) {
-    ImGui::PushFont(Font(FontSmall));
-    ImGui::TextColored(colour, "%s", text);
-    ImGui::PopFont();
-}
-
 Core::DetectionMode ModeFor(bool fullScreenFallback) {
     return fullScreenFallback ? Core::DetectionMode::ProcessThenFullScreen : Core::DetectionMode::ProcessOnly;
 }

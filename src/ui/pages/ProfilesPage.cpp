@@ -18,12 +18,6 @@ constexpr float kRowHeight = 26.0f;
 constexpr float kSelectableHeight = 22.0f;
 constexpr float kEditorHeight = 126.0f;
 
-void EndCard() {
-    ImGui::EndChild();
-    ImGui::PopStyleVar(2);
-    ImGui::PopStyleColor();
-}
-
 bool IndexInRange(int index, const std::vector<Core::GameProfile>& list) {
     return index >= 0 && static_cast<std::size_t>(index) < list.size();
 }

@@ -12,18 +12,6 @@ using namespace Ui;
 
 namespace {
 
-void EndCard() {
-    ImGui::EndChild();
-    ImGui::PopStyleVar(2);
-    ImGui::PopStyleColor();
-}
-
-void SmallText(const ImVec4& colour, const char* text) {
-    ImGui::PushFont(Font(FontSmall));
-    ImGui::TextColored(colour, "%s", text);
-    ImGui::PopFont();
-}
-
 // A checkbox over a copy of a boolean setting; on a change the setting is stored under
 // the config lock (saves may run on other threads) and true is returned.
 bool SettingCheckbox(const char* label, bool& setting) {

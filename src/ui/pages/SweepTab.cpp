@@ -13,21 +13,9 @@ using namespace Ui;
 
 namespace {
 
-void Small(const ImVec4& colour, const char* text) {
-    ImGui::PushFont(Font(FontSmall));
-    ImGui::TextColored(colour, "%s", text);
-    ImGui::PopFont();
-}
-
-void EndCardBlock() {
-    ImGui::EndChild();
-    ImGui::PopStyleVar(2);
-    ImGui::PopStyleColor();
-}
-
 // A labelled millisecond field bound to a setting; saves on change.
 bool MsField(const char* label, const char* id, double& value, float width) {
-    Small(ColTextDim, label);
+    SmallText(ColTextDim, label);
     ImGui::SetNextItemWidth(width);
     double v = value;
     if (ImGui::InputDouble(id, &v, 0.0, 0.0, "%.3f")) {
@@ -71,7 +59,7 @@ void App::DrawResolutionSweep() {
             ImGui::EndGroup();
             column(12);
             ImGui::BeginGroup();
-            Small(ColTextDim, "SLEEPS PER STEP");
+            SmallText(ColTextDim, "SLEEPS PER STEP");
             ImGui::SetNextItemWidth(90);
             int samples = config->sweep_samples;
             if (ImGui::InputInt("##ssamples", &samples, 0, 0)) {
@@ -86,7 +74,7 @@ void App::DrawResolutionSweep() {
 
         column(16);
         ImGui::BeginGroup();
-        Small(ColTextDim, " ");
+        SmallText(ColTextDim, " ");
         if (running) {
             if (ColoredButton("Cancel", {120, 0}, ColRed)) sweep->Cancel();
         } else {
@@ -105,7 +93,7 @@ void App::DrawResolutionSweep() {
         ImGui::EndGroup();
         column(12);
         ImGui::BeginGroup();
-        Small(ColTextDim, " ");
+        SmallText(ColTextDim, " ");
         const Core::SweepPlan shown = config ? Core::MakeSweepPlan(config->sweep_fromMs, config->sweep_toMs,
                                                                   config->sweep_stepMs, config->sweep_settleMs,
                                                                   config->sweep_samples)
@@ -118,19 +106,19 @@ void App::DrawResolutionSweep() {
 
         ImGui::Spacing();
         const std::string problem = config ? Core::ValidateSweepPlan(shown) : std::string();
-        if (!problem.empty()) Small(ColRed, problem.c_str());
+        if (!problem.empty()) SmallText(ColRed, problem.c_str());
         else if (running) {
             char note[96];
             std::snprintf(note, sizeof note, "Measuring at %.3f ms... the request is given back when it ends.",
                           snap.currentMs);
-            Small(ColTextDim, note);
+            SmallText(ColTextDim, note);
         } else if (!snap.requestRestored) {
-            Small(ColRed, "Windows refused to take the sweep's request back.");
+            SmallText(ColRed, "Windows refused to take the sweep's request back.");
         } else {
-            Small(ColTextDim, "Requests each resolution in turn and measures Sleep(1) there after a settling pause.");
+            SmallText(ColTextDim, "Requests each resolution in turn and measures Sleep(1) there after a settling pause.");
         }
     }
-    EndCardBlock();
+    EndCard();
 
     // Best step and what to do with it.
     if (snap.best && *snap.best < snap.rows.size()) {
