@@ -93,15 +93,7 @@ void AppConfig::SaveTo(const std::wstring& folder) const {
         doc["sweep_stepMs"] = sweep_stepMs;
         doc["sweep_settleMs"] = sweep_settleMs;
         doc["sweep_samples"] = sweep_samples;
-        const std::string text = JsonFileText(doc);
-
-        CreateAppDataDirectory(folder);
-        const std::wstring path = JoinPath(folder, kFileName);
-        if (keepRejectedFile) {
-            if (!KeepRejectedFile(path)) return; // the user's file stays until a copy exists
-            keepRejectedFile = false;
-        }
-        WriteFileAtomic(path, text);
+        SaveJsonFile(folder, kFileName, doc, keepRejectedFile);
     } catch (...) {
         // Saving is best effort: the record stays in memory and the next save tries again.
     }

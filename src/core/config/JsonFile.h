@@ -22,4 +22,11 @@ nlohmann::json ReadFirstJsonValue(const std::string& bytes);
 // but could not be written, in which case the caller must not replace the file.
 bool KeepRejectedFile(const std::wstring& path);
 
+// Writes `document` as folder\fileName (creating the folder's last level) atomically.
+// When keepRejected is set, the file there is first kept as .bad; the flag is cleared
+// once that copy exists, and nothing is written while it cannot be made. Throws what
+// JsonFileText throws.
+void SaveJsonFile(const std::wstring& folder, const wchar_t* fileName, const nlohmann::json& document,
+                  bool& keepRejected);
+
 } // namespace Core

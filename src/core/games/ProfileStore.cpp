@@ -80,15 +80,7 @@ void ProfileStore::SaveTo(const std::wstring& folder) const {
                            {"name", WideToUtf8(profile.name)},
                            {"resMs", profile.resMs}});
         }
-        const std::string text = JsonFileText(doc);
-
-        CreateAppDataDirectory(folder);
-        const std::wstring path = JoinPath(folder, kFileName);
-        if (keepRejectedFile) {
-            if (!KeepRejectedFile(path)) return; // the user's file stays until a copy exists
-            keepRejectedFile = false;
-        }
-        WriteFileAtomic(path, text);
+        SaveJsonFile(folder, kFileName, doc, keepRejectedFile);
     } catch (...) {
         // Saving is best effort: the list stays in memory and the next save tries again.
     }
