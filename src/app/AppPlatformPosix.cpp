@@ -13,17 +13,25 @@ bool App::InitImGui() {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DisplaySize = {920, 640};
+    ApplyDpi(1.0f);
+    return true;
+}
+
+// Headless: the library's built-in font at each role's scaled size.
+void App::ApplyDpi(float scale) {
+    Ui::SetDpiScale(scale);
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
     ImFont* fonts[Ui::FontRoleCount] = {};
-    const float sizes[Ui::FontRoleCount] = {15, 18, 13, 34};
     for (int i = 0; i < Ui::FontRoleCount; ++i) {
         ImFontConfig cfg = Ui::FontConfig();
-        cfg.SizePixels = sizes[i];
+        cfg.SizePixels = Ui::FontSizeFor(static_cast<Ui::FontRole>(i), Ui::DpiScale());
         fonts[i] = io.Fonts->AddFontDefault(&cfg);
     }
     io.Fonts->Build();
+    io.FontDefault = fonts[Ui::FontBody];
     Ui::SetRoleFonts(fonts);
-    Ui::ApplyTheme();
-    return true;
+    Ui::ApplyTheme(Ui::DpiScale());
 }
 
 void App::RenderFrame() {}
@@ -33,6 +41,7 @@ void App::ShutdownPlatform() {
     if (imguiReady) {
         ImFont* none[Ui::FontRoleCount] = {};
         Ui::SetRoleFonts(none);
+        Ui::SetDpiScale(1.0f);
         ImGui::DestroyContext();
         imguiReady = false;
     }

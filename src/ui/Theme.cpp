@@ -37,8 +37,13 @@ ImVec4 Brighten(const ImVec4& c, float factor) {
     return {std::min(c.x * factor, 1.0f), std::min(c.y * factor, 1.0f), std::min(c.z * factor, 1.0f), c.w};
 }
 
-void ApplyTheme() {
-    ImGuiStyle& s = ImGui::GetStyle();
+float FontSizeFor(FontRole role, float scale) {
+    const float base = kFontSizes[role];
+    return scale == 1.0f ? base : std::round(base * scale);
+}
+
+void ApplyTheme(float scale) {
+    ImGuiStyle s; // the library's defaults; nothing of an earlier scaling survives
     s.WindowPadding = {16, 14};
     s.WindowRounding = 0;
     s.WindowBorderSize = 0;
@@ -107,6 +112,8 @@ void ApplyTheme() {
     c[ImGuiCol_TableBorderLight] = ColBorder;
     c[ImGuiCol_TableRowBg] = {0, 0, 0, 0};
     c[ImGuiCol_TableRowBgAlt] = WithAlpha(ColBgCard, 0.45f);
+    if (scale != 1.0f) s.ScaleAllSizes(scale);
+    ImGui::GetStyle() = s;
 }
 
 void SectionHeader(const char* text) {
@@ -116,14 +123,14 @@ void SectionHeader(const char* text) {
     const ImVec2 p = ImGui::GetCursorScreenPos();
     const float w = ImGui::GetContentRegionAvail().x;
     ImGui::GetWindowDrawList()->AddLine(p, {p.x + w, p.y}, ImGui::GetColorU32(WithAlpha(ColBorder, 0.9f)), 1.0f);
-    ImGui::Dummy({0, 5});
+    ImGui::Dummy({0, Px(5.0f)});
 }
 
 bool BeginCard(const char* id, const ImVec2& size) {
     // The caller closes with EndChild, then pops two style values and one colour.
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgCard);
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {14, 12});
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, Px(8.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, Px({14, 12}));
     return ImGui::BeginChild(id, size, ImGuiChildFlags_Borders, 0);
 }
 
@@ -151,8 +158,8 @@ bool ColoredButton(const char* label, const ImVec2& size, const ImVec4& colour) 
 void StatTile(const char* id, const char* label, const char* valueText, const ImVec4& valueColour,
               const ImVec2& size) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgCard);
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {12, 10});
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, Px(8.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, Px({12, 10}));
     if (ImGui::BeginChild(id, size, ImGuiChildFlags_Borders, 0)) {
         ImGui::PushFont(Font(FontSmall));
         ImGui::TextColored(ColTextDim, "%s", label);

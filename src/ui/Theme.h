@@ -1,6 +1,7 @@
 #pragma once
 // Palette, font roles, the theme and the small widgets every page shares.
 #include "ui/ImGuiCompat.h"
+#include "ui/Scale.h"
 
 namespace Ui {
 
@@ -23,6 +24,10 @@ constexpr ImVec4 WithAlpha(ImVec4 c, float a) { return {c.x, c.y, c.z, a}; }
 // Font roles: the index of each font in the atlas. A role whose file could not be
 // loaded is mapped to a font that was (see Font()).
 enum FontRole { FontBody = 0, FontHeading = 1, FontSmall = 2, FontDisplay = 3, FontRoleCount = 4 };
+// Pixel size of each role at 96 DPI; the atlas is built at these times the DPI scale.
+inline constexpr float kFontSizes[FontRoleCount] = {15.0f, 18.0f, 13.0f, 34.0f};
+// A role's pixel size at a DPI scale (whole pixels, so glyphs stay crisp; exact at 1).
+float FontSizeFor(FontRole role, float scale);
 
 // The font that serves a role in the current context; never null once fonts are built.
 ImFont* Font(FontRole role);
@@ -33,7 +38,9 @@ void SetRoleFonts(ImFont* const (&fonts)[FontRoleCount]);
 const ImWchar* GlyphRanges();
 ImFontConfig FontConfig();
 
-void ApplyTheme();
+// Sets the whole style: a fresh default style, the theme's values and colours, then
+// ScaleAllSizes(scale). Calling it again replaces the style instead of compounding.
+void ApplyTheme(float scale = 1.0f);
 
 void SectionHeader(const char* text);
 bool BeginCard(const char* id, const ImVec2& size);
