@@ -9,12 +9,7 @@ void App::InitServices() {
 
     guard = std::make_unique<Core::CrashGuard>([this] { Core::WithdrawTimerRequest(timer.get()); });
 
-    monitor = std::make_unique<Core::GameMonitor>();
-    monitor->SetProfiles(profiles->profiles);
-    // Worker thread: only queue the event; the main thread runs its effects.
-    monitor->onGameDetected = [this](const Core::GameProfile& p) { gameEvents.Push({true, p}); };
-    monitor->onGameExited = [this] { gameEvents.Push({false, {}}); };
-    if (config->autoMode_enabled) monitor->Start();
+    InitGameMonitor(std::make_unique<Core::GameMonitor>());
 
     benchmark = std::make_unique<Core::SleepBenchmark>();
     if (config->benchmarkRunning) benchmark->Start(1.0);
@@ -43,6 +38,29 @@ void App::StopWorkersAndSave() {
     if (config) config->Save();
     if (profiles) profiles->Save();
     if (tray) tray->Remove();
+}
+
+void App::InitGameMonitor(std::unique_ptr<Core::GameMonitor> gameMonitor) {
+    monitor = std::move(gameMonitor);
+    monitor->SetProfiles(profiles->profiles);
+    // Worker thread: only queue the event; the main thread runs its effects.
+    monitor->onGameDetected = [this](const Core::GameProfile& p) { gameEvents.Push({true, p}); };
+    monitor->onGameExited = [this] { gameEvents.Push({false, {}}); };
+    // The stored full-screen fallback, as switching detection on hands it over: the check
+    // box and the monitor agree from the first cycle after a restart.
+    monitor->SetMode(Core::DetectionModeFor(config->autoMode_windowFocusMode));
+    if (config->autoMode_enabled) monitor->Start();
+}
+
+void App::SaveForSessionEnd() {
+    if (config) config->Save();
+    if (profiles) profiles->Save();
+}
+
+void App::EndSession() {
+    StopWorkersAndSave();
+    // No teardown may follow: the request goes back now, not in the timer's destructor.
+    Core::WithdrawTimerRequest(timer.get());
 }
 
 App::~App() {

@@ -18,6 +18,19 @@ enum TrayCommand : unsigned int {
     ID_TRAY_EXIT = 1007,
 };
 
+// What a notification of the icon asks the window to do.
+enum class TrayAction { None, ToggleWindow, ShowWindow, ShowMenu };
+
+// Notification codes (low word of the callback's lParam).
+inline constexpr unsigned int kTrayContextMenu = 0x007B; // WM_CONTEXTMENU
+inline constexpr unsigned int kTrayDoubleClick = 0x0203; // WM_LBUTTONDBLCLK
+inline constexpr unsigned int kTrayRightUp = 0x0205;     // WM_RBUTTONUP
+inline constexpr unsigned int kTraySelect = 0x0400;      // NIN_SELECT (WM_USER)
+inline constexpr unsigned int kTrayKeySelect = 0x0401;   // NIN_KEYSELECT
+
+// The rule behind ActionFor, for a shell that did or did not accept version 4.
+TrayAction TrayActionFor(unsigned int event, bool version4);
+
 class TrayIcon {
 public:
     std::function<void()> onShowWindow;
@@ -42,6 +55,13 @@ public:
     // Runs the callbacks for a chosen menu command, as the menu does.
     void Dispatch(unsigned int id);
 
+    // Double-click toggles the window; Enter or Space on the focused icon (NIN_KEYSELECT,
+    // sent twice for Enter by some shells) only shows it; the menu opens on WM_CONTEXTMENU
+    // (right click, Shift+F10, the menu key). A shell that refused version 4 sends only
+    // WM_RBUTTONUP for the menu; one that accepted it sends WM_CONTEXTMENU after it, and
+    // answering both would open the menu twice.
+    TrayAction ActionFor(unsigned int event) const { return TrayActionFor(event, version4); }
+
     bool IsAdded() const { return added; }
     const std::wstring& Tooltip() const { return tooltip; }
 
@@ -49,6 +69,7 @@ private:
     struct Record; // the platform's icon record, kept for the icon's whole life
     std::unique_ptr<Record> nid;
     bool added = false;
+    bool version4 = false; // the shell accepted NOTIFYICON_VERSION_4
     std::wstring tooltip = L"Quorvane";
 };
 

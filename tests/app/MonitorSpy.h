@@ -26,6 +26,14 @@ struct MonitorSpy {
     // Builds the monitor for `app` (1 ms between cycles) with the program's callbacks:
     // the worker only queues the events, the main thread runs them (DrainGameEvents).
     void Attach(App& app) {
+        app.monitor = Make();
+        App* target = &app;
+        app.monitor->onGameDetected = [target](const Core::GameProfile& p) { target->gameEvents.Push({true, p}); };
+        app.monitor->onGameExited = [target] { target->gameEvents.Push({false, {}}); };
+    }
+
+    // A monitor over the spy's fakes (1 ms between cycles), without callbacks.
+    std::unique_ptr<Core::GameMonitor> Make() {
         Core::GameDetector detector;
         detector.scanProcesses = [s = state](const std::vector<Core::GameProfile>& list, Core::GameProfile& found) {
             std::lock_guard lock(s->mutex);
@@ -40,10 +48,7 @@ struct MonitorSpy {
             ++s->fullScreenChecks;
             return false;
         };
-        app.monitor = std::make_unique<Core::GameMonitor>(detector, 1);
-        App* target = &app;
-        app.monitor->onGameDetected = [target](const Core::GameProfile& p) { target->gameEvents.Push({true, p}); };
-        app.monitor->onGameExited = [target] { target->gameEvents.Push({false, {}}); };
+        return std::make_unique<Core::GameMonitor>(detector, 1);
     }
 
     template <typename F> auto Read(F f) {

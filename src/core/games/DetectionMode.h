@@ -11,4 +11,10 @@ enum class DetectionMode : std::uint32_t {
     ProcessThenFullScreen = 2, // the scan; the full-screen test when no profile matched
 };
 
+// The mode the Gaming Mode settings ask for: the process scan, with the full-screen test
+// as a fallback when that option is on.
+constexpr DetectionMode DetectionModeFor(bool fullScreenFallback) {
+    return fullScreenFallback ? DetectionMode::ProcessThenFullScreen : DetectionMode::ProcessOnly;
+}
+
 } // namespace Core

@@ -1,0 +1,49 @@
+#pragma once
+// Where the main window goes and how large it is: pure rules over rectangles, so that
+// they are tested with any monitor layout. The Win32 side feeds them the monitors
+// (EnumDisplayMonitors), the frame sizes (AdjustWindowRectExForDpi) and the window's DPI.
+#include <vector>
+
+namespace Placement {
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool operator==(const Rect&) const = default;
+};
+
+struct Monitor {
+    Rect area; // the whole monitor, virtual-screen coordinates
+    Rect work; // without the taskbar and docked bars
+};
+
+// The outer size the window had before scaling existed, at 96 DPI.
+inline constexpr int kOuterWidth96 = 936;
+inline constexpr int kOuterHeight96 = 679;
+
+struct Size {
+    int width = 0, height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// The outer size at a DPI scale: the client area of the 96-DPI window scaled (rounded to
+// whole pixels), plus the frame Windows draws at the window's DPI. frame96 and frameNow
+// are the frame's extra width and height (outer minus client) at 96 DPI and now. At
+// scale 1 with the same frame this is exactly 936 x 679.
+Size OuterSize(Size frame96, Size frameNow, float scale);
+
+// Whether a saved position is used: both coordinates non-negative (either one negative
+// means "let the system place the window", for both), and the window's rectangle at that
+// position overlaps some monitor (what MonitorFromRect with MONITOR_DEFAULTTONULL says).
+bool UseSavedPosition(int x, int y, Size size, const std::vector<Monitor>& monitors);
+
+// The window moved into a work area: larger than it, it is cut to its size; sticking out,
+// it is moved in. A window already inside stays exactly where it is.
+Rect FitToWorkArea(Rect window, Rect work);
+
+// Whether a position reported by WM_MOVE is one to remember: not the parking place of a
+// minimised window (-32000, -32000), which would reopen the window off every screen.
+bool ShouldRecordPosition(bool minimised, int x, int y);
+
+} // namespace Placement

@@ -1,0 +1,236 @@
+// The window's decisions that real Windows exercises and Wine does not: placement on a
+// monitor layout, recovery from a lost device, frame pacing on a fine clock, the tray's
+// notifications.
+#include "app/DeviceRecovery.h"
+#include "app/FramePacer.h"
+#include "app/TrayIcon.h"
+#include "app/WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using Placement::Monitor;
+using Placement::Rect;
+using Placement::Size;
+
+namespace {
+
+const Size kWindow{936, 679};
+// A 1920x1080 primary (taskbar at the bottom) and a 1280x1024 monitor to its left.
+const Monitor kPrimary{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
+const Monitor kLeft{{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}};
+const Monitor kRight{{1920, -200, 3840, 880}, {1920, -200, 3840, 880}};
+
+TEST(WindowPlacement, SavedPositionIsUsedOnlyWhenTheWindowLandsOnAMonitor) {
+    struct Case {
+        const char* what;
+        int x, y;
+        std::vector<Monitor> monitors;
+        bool used;
+    };
+    const Case cases[] = {
+        {"on the primary", 100, 100, {kPrimary}, true},
+        {"default sentinel", -1, -1, {kPrimary}, false},
+        {"y negative alone places both", 50, -500, {kPrimary}, false},
+        {"x negative alone places both", -5, 100, {kPrimary, kLeft}, false},
+        {"far to the right", 100000, 100, {kPrimary}, false},
+        {"far down", 100, 100000, {kPrimary, kRight}, false},
+        {"monitor since unplugged", 2000, 100, {kPrimary}, false},
+        {"on the second monitor", 2000, 100, {kPrimary, kRight}, true},
+        {"overlapping an edge", 1900, 1000, {kPrimary}, true},
+        {"just past the edge", 1920, 0, {kPrimary}, false},
+        {"near INT_MAX does not overflow", 2147483000, 2147483000, {kPrimary}, false},
+        {"no monitors reported", 100, 100, {}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Placement::UseSavedPosition(c.x, c.y, kWindow, c.monitors), c.used) << c.what;
+}
+
+TEST(WindowPlacement, WindowIsFittedIntoTheWorkArea) {
+    const Rect work{0, 0, 1600, 860};
+    struct Case {
+        const char* what;
+        Rect window, fitted;
+    };
+    const Case cases[] = {
+        {"inside stays", {100, 100, 1036, 779}, {100, 100, 1036, 779}},
+        {"too tall at 150 %", {0, 0, 1404, 1018}, {0, 0, 1404, 860}},
+        {"too large at 200 %", {50, 50, 1922, 1408}, {0, 0, 1600, 860}},
+        {"sticking out right and down", {1000, 500, 1936, 1179}, {664, 181, 1600, 860}},
+        {"left of the area", {-300, 10, 636, 689}, {0, 10, 936, 689}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Placement::FitToWorkArea(c.window, work), c.fitted) << c.what;
+    // A work area on a monitor left of the primary.
+    EXPECT_EQ(Placement::FitToWorkArea({-200, 0, 736, 679}, kLeft.work), (Rect{-936, 0, 0, 679}));
+}
+
+TEST(WindowPlacement, OuterSizeScalesTheClientAndAddsTheFrameAtTheDpi) {
+    const Size frame96{16, 39};
+    EXPECT_EQ(Placement::OuterSize(frame96, frame96, 1.0f), (Size{936, 679}));
+    // 920 x 640 client: 1380 x 960 at 150 %, 1840 x 1280 at 200 %, 1150 x 800 at 125 %.
+    EXPECT_EQ(Placement::OuterSize(frame96, {22, 53}, 1.5f), (Size{1402, 1013}));
+    EXPECT_EQ(Placement::OuterSize(frame96, {28, 68}, 2.0f), (Size{1868, 1348}));
+    EXPECT_EQ(Placement::OuterSize(frame96, {20, 46}, 1.25f), (Size{1170, 846}));
+}
+
+TEST(WindowPlacement, MinimisedParkingPlaceIsNeverRecorded) {
+    EXPECT_TRUE(Placement::ShouldRecordPosition(false, 120, 80));
+    EXPECT_TRUE(Placement::ShouldRecordPosition(false, -1200, 80)); // a monitor on the left
+    EXPECT_FALSE(Placement::ShouldRecordPosition(true, 120, 80));
+    EXPECT_FALSE(Placement::ShouldRecordPosition(false, -32000, -32000));
+}
+
+constexpr std::int32_t kDeviceRemoved = static_cast<std::int32_t>(0x887A0005u);
+constexpr std::int32_t kDeviceReset = static_cast<std::int32_t>(0x887A0007u);
+constexpr std::int32_t kOccluded = 0x087A0001;
+
+TEST(DeviceRecovery, PresentResultsAreClassified) {
+    EXPECT_EQ(ClassifyPresent(0), PresentOutcome::Shown);
+    EXPECT_EQ(ClassifyPresent(kOccluded), PresentOutcome::Occluded);
+    EXPECT_EQ(ClassifyPresent(kDeviceRemoved), PresentOutcome::DeviceLost);
+    EXPECT_EQ(ClassifyPresent(kDeviceReset), PresentOutcome::DeviceLost);
+    EXPECT_EQ(ClassifyPresent(static_cast<std::int32_t>(0x887A0006u)), PresentOutcome::DeviceLost); // hung
+    EXPECT_EQ(ClassifyPresent(static_cast<std::int32_t>(0x887A0020u)), PresentOutcome::DeviceLost); // driver
+    EXPECT_EQ(ClassifyPresent(static_cast<std::int32_t>(0x80070057u)), PresentOutcome::Shown); // E_INVALIDARG
+}
+
+TEST(DeviceRecovery, LostDeviceIsMadeAgainOnce) {
+    DeviceRecovery r;
+    int calls = 0;
+    r.recreate = [&] { return ++calls, true; };
+    EXPECT_EQ(r.Report(0, 0.0), PresentOutcome::Shown);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(r.Report(kDeviceRemoved, 10.0), PresentOutcome::DeviceLost);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(r.Lost());
+    EXPECT_EQ(r.Poll(20.0), 0.0);
+    EXPECT_EQ(calls, 1);
+    // A later loss is handled the same way.
+    r.Report(kDeviceReset, 5000.0);
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(r.Lost());
+}
+
+TEST(DeviceRecovery, FailedRecreationBacksOffUntilItSucceeds) {
+    DeviceRecovery r;
+    std::vector<double> attempts;
+    double now = 0.0;
+    bool adapterBack = false;
+    r.recreate = [&] {
+        attempts.push_back(now);
+        return adapterBack;
+    };
+    r.Report(kDeviceRemoved, now);
+    ASSERT_TRUE(r.Lost());
+    // The loop polls every millisecond, as fast as anything could: attempts still come
+    // only after growing pauses, capped.
+    for (; now <= 40000.0; now += 1.0) r.Poll(now);
+    ASSERT_GE(attempts.size(), 6u);
+    EXPECT_LE(attempts.size(), 12u);
+    for (std::size_t i = 1; i < attempts.size(); ++i) {
+        const double pause = attempts[i] - attempts[i - 1];
+        const double expected =
+            std::min(DeviceRecovery::kFirstPauseMs * std::pow(2.0, double(i - 1)), DeviceRecovery::kLongestPauseMs);
+        EXPECT_NEAR(pause, expected, 1.0) << "attempt " << i;
+    }
+    EXPECT_TRUE(r.Lost());
+    EXPECT_GT(r.Poll(now), 0.0); // the loop is told how long to wait
+    adapterBack = true;
+    now = r.NextAttemptMs();
+    EXPECT_EQ(r.Poll(now), 0.0);
+    EXPECT_FALSE(r.Lost());
+    // Without a way to recreate, it stays lost and keeps pausing.
+    DeviceRecovery none;
+    none.Report(kDeviceRemoved, 0.0);
+    EXPECT_TRUE(none.Lost());
+    EXPECT_NEAR(none.Poll(1.0), DeviceRecovery::kFirstPauseMs - 1.0, 1e-9);
+}
+
+// A loop driven by a fake fine clock: each frame costs `workMs`, Present waits for the
+// next vertical blank of a display at `displayHz` when `vsync`, or returns after 0.2 ms.
+struct LoopSim {
+    double displayHz;
+    bool vsync;
+    double workMs = 3.0;
+    // Ms past a due time at which a wait ends (the grain of the wait).
+    double wakeLateMs = 0.6;
+
+    std::vector<double> Run(FramePacer& pacer, int frames) {
+        const double blank = 1000.0 / displayHz;
+        std::vector<double> presents;
+        double now = 0.0;
+        for (int i = 0; i < frames; ++i) {
+            const double frameStart = now;
+            now += workMs;
+            const double presentStart = now;
+            now = vsync ? (std::floor(now / blank) + 1.0) * blank : now + 0.2;
+            presents.push_back(now);
+            const double wait = pacer.AfterPresent(frameStart, presentStart, now);
+            if (wait >= 1.0) now += std::floor(wait) + wakeLateMs; // MsgWait's whole milliseconds
+        }
+        return presents;
+    }
+};
+
+TEST(FramePacer, PresentThatWaitsForVerticalBlankIsNotDelayedFurther) {
+    for (double hz : {60.0, 120.0, 144.0}) {
+        FramePacer pacer(hz);
+        LoopSim sim{hz, true};
+        const std::vector<double> presents = sim.Run(pacer, 600);
+        // One frame per blank: no blank is skipped, at any rate.
+        for (std::size_t i = 1; i < presents.size(); ++i)
+            ASSERT_NEAR(presents[i] - presents[i - 1], 1000.0 / hz, 1e-6) << hz << " Hz, frame " << i;
+    }
+}
+
+TEST(FramePacer, LoopHoldsItselfToTheRefreshRateWherePresentDoesNotWait) {
+    for (double hz : {60.0, 144.0}) {
+        FramePacer pacer(hz);
+        LoopSim sim{hz, false};
+        const std::vector<double> presents = sim.Run(pacer, 601);
+        const double seconds = (presents.back() - presents.front()) / 1000.0;
+        // 600 periods: late wake-ups are made up on the next frame, so the rate holds.
+        EXPECT_NEAR(600.0 / seconds, hz, hz * 0.03) << hz << " Hz";
+    }
+    // A frame slower than a period is not followed by a burst of catch-up frames.
+    FramePacer pacer(60.0);
+    EXPECT_NEAR(pacer.AfterPresent(0.0, 3.0, 3.2), 1000.0 / 60.0 - 3.2, 1e-9);
+    EXPECT_EQ(pacer.AfterPresent(16.7, 60.0, 60.2), 0.0);
+    EXPECT_NEAR(pacer.AfterPresent(60.2, 63.0, 63.2), 60.2 + 1000.0 / 60.0 - 63.2, 1e-9);
+}
+
+TEST(FramePacer, RefreshRatesWindowsCannotTellAreSixty) {
+    for (double hz : {0.0, 1.0, 1000.0, -5.0, std::nan("")}) {
+        FramePacer pacer;
+        pacer.SetRefreshRate(hz);
+        EXPECT_NEAR(pacer.PeriodMs(), 1000.0 / 60.0, 1e-9) << hz;
+    }
+    FramePacer pacer;
+    pacer.SetRefreshRate(144.0);
+    EXPECT_NEAR(pacer.PeriodMs(), 1000.0 / 144.0, 1e-9);
+}
+
+TEST(TrayNotifications, EachEventAsksForOneThing) {
+    using Core::TrayAction;
+    struct Case {
+        unsigned int event;
+        bool version4;
+        TrayAction action;
+    };
+    const Case cases[] = {
+        {Core::kTrayDoubleClick, true, TrayAction::ToggleWindow},
+        {Core::kTrayDoubleClick, false, TrayAction::ToggleWindow},
+        {Core::kTrayKeySelect, true, TrayAction::ShowWindow}, // Enter may come twice: show, never toggle
+        {Core::kTrayContextMenu, true, TrayAction::ShowMenu},
+        {Core::kTrayRightUp, true, TrayAction::None}, // the WM_CONTEXTMENU after it opens the menu
+        {Core::kTrayRightUp, false, TrayAction::ShowMenu},
+        {Core::kTraySelect, true, TrayAction::None},
+        {0x0200 /* mouse move */, true, TrayAction::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Core::TrayActionFor(c.event, c.version4), c.action) << std::hex << c.event << " v4=" << c.version4;
+}
+
+} // namespace
