@@ -8,6 +8,8 @@
 //   ui/Frame.cpp          top bar, sidebar, content area; ui/pages/*.cpp one page each
 // Threads: every field is the main thread's. The game monitor's callbacks only push
 // into gameEvents; the main thread runs their effects (DrainGameEvents).
+#include "app/DeviceRecovery.h"
+#include "app/FramePacer.h"
 #include "app/GameEventQueue.h"
 #include "app/TrayIcon.h"
 #include "core/bench/SleepBenchmark.h"
@@ -102,7 +104,9 @@ public:
     GameEventQueue gameEvents;
     bool imguiReady = false;   // the interface library's context exists
     bool windowOccluded = false; // the last Present reported the window as not visible
-    bool presentWaited = false;  // the last Present waited for vertical blank
+    DeviceRecovery graphics;     // a lost device is made again, with pauses when it fails
+    FramePacer pacer;            // waits after frames that Present did not pace
+    double frameWaitMs = 0.0;    // what the pacer asked for after the last frame
 
     App() = default;
     ~App();
@@ -112,7 +116,16 @@ public:
     // Start-up (Windows): settings, profiles, window and device, interface, services.
     bool Initialize(HINSTANCE__* hInstance, bool startMinimized);
     void InitServices();
+    // Takes the game monitor (the system's detector in the product, fakes in tests), gives
+    // it the profiles, the callbacks and the stored detection mode, and starts it when
+    // Gaming Mode is on.
+    void InitGameMonitor(std::unique_ptr<Core::GameMonitor> gameMonitor);
     bool InitImGui();
+    // Rescales the interface for the window's DPI (scale = DPI / 96): the length scale of
+    // Ui::Px, the fonts rebuilt at their scaled pixel sizes (atlas and the renderer's font
+    // texture), and the style from a fresh theme. Runs between frames: at start-up and on
+    // WM_DPICHANGED, before the next frame is drawn.
+    void ApplyDpi(float scale);
 
     // Resolution actions and their reports (toast, saved setting, usage event, tooltip).
     void ApplyResolution(double ms);
@@ -129,6 +142,13 @@ public:
     void DrainGameEvents();
 
     void InitNetworkServices();
+    // Windows is ending the session: it may end the process as soon as WM_ENDSESSION
+    // returns, with no teardown. Stops the workers, saves both files and gives the timer
+    // back at once; quick, since Windows waits for it.
+    void EndSession();
+    // WM_QUERYENDSESSION: save both files (the window position with them) while there is
+    // still time; the session may end without another message.
+    void SaveForSessionEnd();
     // Ends the main loop at its next check (tray exit, close without hide-to-tray).
     void RequestQuit();
 

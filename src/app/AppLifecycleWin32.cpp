@@ -1,6 +1,7 @@
-// Windows start-up, frame presentation and platform teardown.
+// Windows start-up, frame presentation, device recovery and platform teardown.
 #include "app/App.h"
 #include "app/AppMessages.h"
+#include "app/DpiWin32.h"
 #include "app/MainWindowWin32.h"
 
 #include <d3d11.h>
@@ -15,7 +16,30 @@ namespace {
 // Which backends came up, so that teardown after a failed start shuts down only those.
 bool platformBackendUp = false;
 bool rendererBackendUp = false;
+
+// A removed or reset device: every object made from it is dead, the renderer's too.
+bool RecreateGraphics(App& app) {
+    if (rendererBackendUp) {
+        ImGui_ImplDX11_Shutdown();
+        rendererBackendUp = false;
+    }
+    ReleaseGraphics(app);
+    if (!CreateGraphics(app)) return false;
+    rendererBackendUp = ImGui_ImplDX11_Init(app.device, app.deviceContext);
+    return rendererBackendUp;
+}
 } // namespace
+
+double NowMs() {
+    static const double frequency = [] {
+        LARGE_INTEGER f{};
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
+}
 
 bool App::Initialize(HINSTANCE__* hInstance, bool startMinimized) {
     config = std::make_unique<Core::AppConfig>();
@@ -24,6 +48,7 @@ bool App::Initialize(HINSTANCE__* hInstance, bool startMinimized) {
     profiles->Load();
 
     if (!CreateMainWindow(*this, hInstance)) return false;
+    graphics.recreate = [this] { return RecreateGraphics(*this); };
     if (!InitImGui()) return false;
     gameEvents.wake = [wnd = hwnd] { PostMessageW(wnd, WM_GAMEEVENT, 0, 0); };
     InitServices();
@@ -41,15 +66,25 @@ bool App::InitImGui() {
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     io.IniFilename = nullptr;
-    LoadFonts();
-    Ui::ApplyTheme();
+    ApplyDpi(Ui::ScaleForDpi(Dpi::ForWindow(hwnd)));
     platformBackendUp = ImGui_ImplWin32_Init(hwnd);
     if (!platformBackendUp) return false;
     rendererBackendUp = ImGui_ImplDX11_Init(device, deviceContext);
     return rendererBackendUp;
 }
 
+void App::ApplyDpi(float scale) {
+    Ui::SetDpiScale(scale);
+    LoadFonts(Ui::DpiScale());
+    Ui::ApplyTheme(Ui::DpiScale());
+    // The renderer made its font texture from the old atlas: drop it, and the next frame
+    // makes one from the new.
+    if (rendererBackendUp) ImGui_ImplDX11_InvalidateDeviceObjects();
+}
+
 void App::RenderFrame() {
+    if (graphics.Lost()) return; // the loop waits for the next attempt instead
+    const double frameStart = NowMs();
     PollUpdateCheck();
     PollElevatedChange();
     UpdatePowerState();
@@ -69,14 +104,18 @@ void App::RenderFrame() {
     ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
     // Occluded (covered, locked screen): Present returns at once; the loop then waits
     // instead of drawing until the window can be seen again.
-    const ULONGLONG before = GetTickCount64();
-    windowOccluded = swapChain->Present(1, 0) == DXGI_STATUS_OCCLUDED;
-    presentWaited = GetTickCount64() - before >= 2;
+    const double presentStart = NowMs();
+    const HRESULT hr = swapChain->Present(1, 0);
+    const double presentEnd = NowMs();
+    const PresentOutcome outcome = graphics.Report(hr, presentEnd);
+    windowOccluded = outcome == PresentOutcome::Occluded;
+    frameWaitMs = outcome == PresentOutcome::Shown ? pacer.AfterPresent(frameStart, presentStart, presentEnd) : 0.0;
 }
 
 bool App::WindowCanBeSeen() {
     if (IsIconic(hwnd)) return false;
-    if (windowOccluded) windowOccluded = swapChain->Present(0, DXGI_PRESENT_TEST) == DXGI_STATUS_OCCLUDED;
+    if (windowOccluded && swapChain != nullptr)
+        windowOccluded = swapChain->Present(0, DXGI_PRESENT_TEST) == DXGI_STATUS_OCCLUDED;
     return !windowOccluded;
 }
 

@@ -1,6 +1,9 @@
 // Main window, Direct3D 11 device and window procedure.
 #include "app/App.h"
 #include "app/AppMessages.h"
+#include "app/DpiWin32.h"
+#include "app/MainWindowWin32.h"
+#include "app/WindowPlacement.h"
 
 #include <windows.h>
 #include <d3d11.h>
@@ -14,14 +17,88 @@ extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg
 namespace {
 
 constexpr wchar_t kClassName[] = L"QuorvaneWnd";
-constexpr int kWindowWidth = 936;
-constexpr int kWindowHeight = 679;
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kWindowExStyle = 0;
 
 // The shell broadcasts this when the taskbar is created: at logon after we started, and
 // after Explorer restarts. The tray icon is added again then.
 UINT TaskbarCreatedMessage() {
     static const UINT msg = RegisterWindowMessageW(L"TaskbarCreated");
     return msg;
+}
+
+Placement::Rect FromRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info))
+        reinterpret_cast<std::vector<Placement::Monitor>*>(data)->push_back(
+            {FromRect(info.rcMonitor), FromRect(info.rcWork)});
+    return TRUE;
+}
+
+std::vector<Placement::Monitor> Monitors() {
+    std::vector<Placement::Monitor> list;
+    EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&list));
+    return list;
+}
+
+// The frame's extra width and height (outer minus client) at a DPI.
+Placement::Size FrameAt(UINT dpi) {
+    RECT r{0, 0, 100, 100};
+    Dpi::AdjustRect(&r, kWindowStyle, kWindowExStyle, dpi);
+    return {r.right - r.left - 100, r.bottom - r.top - 100};
+}
+
+// The work area of the monitor the window is on (nearest when it is on none).
+Placement::Rect WorkAreaOf(HWND wnd) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromWindow(wnd, MONITOR_DEFAULTTONEAREST), &info)) return {};
+    return FromRect(info.rcWork);
+}
+
+Placement::Rect WorkAreaOf(const RECT& r) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) return {};
+    return FromRect(info.rcWork);
+}
+
+void MoveWindowTo(HWND wnd, const Placement::Rect& r) {
+    SetWindowPos(wnd, nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The display's refresh rate for the pacer (0 when Windows does not say).
+double RefreshRateOf(HWND wnd) {
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromWindow(wnd, MONITOR_DEFAULTTONEAREST), &info)) return 0.0;
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode)) return 0.0;
+    return static_cast<double>(mode.dmDisplayFrequency);
+}
+
+bool RunsElevated() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    const bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+                          elevation.TokenIsElevated != 0;
+    CloseHandle(token);
+    return elevated;
+}
+
+// An elevated window does not receive messages from programs of lower integrity (User
+// Interface Privilege Isolation): Explorer's taskbar broadcast and a second copy started
+// normally would be dropped.
+void LetMessagesThrough(HWND wnd) {
+    if (!RunsElevated()) return;
+    for (UINT msg : {TaskbarCreatedMessage(), static_cast<UINT>(WM_SHOWEXISTING)})
+        ChangeWindowMessageFilterEx(wnd, msg, MSGFLT_ALLOW, nullptr);
 }
 
 void CreateRenderTarget(App& app) {
@@ -33,31 +110,17 @@ void CreateRenderTarget(App& app) {
     }
 }
 
+template <typename T>
+void ReleaseInto(T*& object) {
+    if (object != nullptr) {
+        object->Release();
+        object = nullptr;
+    }
+}
+
 } // namespace
 
-bool CreateMainWindow(App& app, HINSTANCE instance) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = reinterpret_cast<WNDPROC>(&App::WndProc);
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(101));
-    if (wc.hIcon == nullptr) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = CreateSolidBrush(RGB(15, 17, 23));
-    wc.lpszClassName = kClassName;
-    if (RegisterClassExW(&wc) == 0) return false;
-
-    const int x = app.config->ui_windowX < 0 ? CW_USEDEFAULT : app.config->ui_windowX;
-    const int y = app.config->ui_windowY < 0 ? CW_USEDEFAULT : app.config->ui_windowY;
-    app.hwnd = CreateWindowExW(0, kClassName, L"Quorvane", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                               x, y, kWindowWidth, kWindowHeight, nullptr, nullptr, instance, &app);
-    if (app.hwnd == nullptr) return false;
-    TaskbarCreatedMessage();
-
-    const BOOL dark = TRUE;
-    DwmSetWindowAttribute(app.hwnd, 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &dark, sizeof dark);
-
+bool CreateGraphics(App& app) {
     DXGI_SWAP_CHAIN_DESC sd{};
     sd.BufferCount = 2;
     sd.BufferDesc.RefreshRate = {60, 1};
@@ -74,15 +137,77 @@ bool CreateMainWindow(App& app, HINSTANCE instance) {
                                                      D3D11_SDK_VERSION, &sd, &app.swapChain, &app.device, &obtained,
                                                      &app.deviceContext);
     if (FAILED(hr)) return false;
+    // Alt+Enter would take the swap chain to exclusive full screen: a utility window has
+    // no use for that, and leaving it changes the display mode. The association is made
+    // on the factory that created the swap chain.
+    IDXGIFactory* factory = nullptr;
+    if (SUCCEEDED(app.swapChain->GetParent(IID_PPV_ARGS(&factory)))) {
+        factory->MakeWindowAssociation(app.hwnd, DXGI_MWA_NO_ALT_ENTER);
+        factory->Release();
+    }
     CreateRenderTarget(app);
     return true;
 }
 
+void ReleaseGraphics(App& app) {
+    ReleaseInto(app.renderTargetView);
+    if (app.swapChain != nullptr) {
+        // A swap chain must not be released while full screen.
+        BOOL fullScreen = FALSE;
+        if (SUCCEEDED(app.swapChain->GetFullscreenState(&fullScreen, nullptr)) && fullScreen)
+            app.swapChain->SetFullscreenState(FALSE, nullptr);
+    }
+    ReleaseInto(app.swapChain);
+    ReleaseInto(app.deviceContext);
+    ReleaseInto(app.device);
+}
+
+bool CreateMainWindow(App& app, HINSTANCE instance) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = reinterpret_cast<WNDPROC>(&App::WndProc);
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(101));
+    if (wc.hIcon == nullptr) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = CreateSolidBrush(RGB(15, 17, 23));
+    wc.lpszClassName = kClassName;
+    if (RegisterClassExW(&wc) == 0) return false;
+
+    // A saved position is used only when the window would land on a monitor; otherwise
+    // (a monitor since unplugged, a hand-edited file) the system places it.
+    const Placement::Size size96{Placement::kOuterWidth96, Placement::kOuterHeight96};
+    const bool useSaved =
+        Placement::UseSavedPosition(app.config->ui_windowX, app.config->ui_windowY, size96, Monitors());
+    const int x = useSaved ? app.config->ui_windowX : CW_USEDEFAULT;
+    const int y = useSaved ? app.config->ui_windowY : CW_USEDEFAULT;
+    app.hwnd = CreateWindowExW(kWindowExStyle, kClassName, L"Quorvane", kWindowStyle, x, y, size96.width,
+                               size96.height, nullptr, nullptr, instance, &app);
+    if (app.hwnd == nullptr) return false;
+    TaskbarCreatedMessage();
+    LetMessagesThrough(app.hwnd);
+    FitWindowToDpi(app);
+    app.pacer.SetRefreshRate(RefreshRateOf(app.hwnd));
+
+    const BOOL dark = TRUE;
+    DwmSetWindowAttribute(app.hwnd, 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &dark, sizeof dark);
+    return CreateGraphics(app);
+}
+
+void FitWindowToDpi(App& app) {
+    const UINT dpi = Dpi::ForWindow(app.hwnd);
+    const Placement::Size outer =
+        Placement::OuterSize(FrameAt(96), FrameAt(dpi), static_cast<float>(dpi) / 96.0f);
+    RECT now{};
+    GetWindowRect(app.hwnd, &now);
+    const Placement::Rect wanted{now.left, now.top, now.left + outer.width, now.top + outer.height};
+    const Placement::Rect fitted = Placement::FitToWorkArea(wanted, WorkAreaOf(app.hwnd));
+    if (!(fitted == FromRect(now))) MoveWindowTo(app.hwnd, fitted);
+}
+
 void DestroyMainWindow(App& app) {
-    if (app.renderTargetView) { app.renderTargetView->Release(); app.renderTargetView = nullptr; }
-    if (app.swapChain) { app.swapChain->Release(); app.swapChain = nullptr; }
-    if (app.deviceContext) { app.deviceContext->Release(); app.deviceContext = nullptr; }
-    if (app.device) { app.device->Release(); app.device = nullptr; }
+    ReleaseGraphics(app);
     if (app.hwnd) {
         DestroyWindow(app.hwnd);
         app.hwnd = nullptr;
@@ -119,21 +244,44 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
     case WM_DESTROY:
         RequestQuit();
         return 0;
+    case WM_QUERYENDSESSION:
+        SaveForSessionEnd();
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam != FALSE) {
+            EndSession();
+            RequestQuit();
+        }
+        return 0;
     case WM_MOVE: {
         RECT r{};
         GetWindowRect(wnd, &r);
-        if (config) {
-            // Saved at the end of the run, not here.
+        // Saved at the end of the run (or of the session), not here. A minimised window
+        // sits at -32000: the position kept is the last restored one.
+        if (config && Placement::ShouldRecordPosition(IsIconic(wnd) != FALSE, r.left, r.top)) {
             config->ui_windowX = r.left;
             config->ui_windowY = r.top;
         }
         return 0;
     }
+    case WM_DPICHANGED: {
+        // The fonts and the style are rebuilt before the window takes its new size, so the
+        // next frame is drawn at the new scale throughout.
+        if (imguiReady) ApplyDpi(static_cast<float>(HIWORD(wParam)) / 96.0f);
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        MoveWindowTo(wnd, Placement::FitToWorkArea(FromRect(suggested), WorkAreaOf(suggested)));
+        pacer.SetRefreshRate(RefreshRateOf(wnd));
+        return 0;
+    }
+    case WM_DISPLAYCHANGE:
+        pacer.SetRefreshRate(RefreshRateOf(wnd));
+        return DefWindowProcW(wnd, msg, wParam, lParam);
     case WM_SIZE:
-        if (device == nullptr || wParam == SIZE_MINIMIZED) return 0;
-        if (renderTargetView) { renderTargetView->Release(); renderTargetView = nullptr; }
-        swapChain->ResizeBuffers(0, LOWORD(lParam), HIWORD(lParam), DXGI_FORMAT_UNKNOWN, 0);
-        CreateRenderTarget(*this);
+        if (device == nullptr || swapChain == nullptr || wParam == SIZE_MINIMIZED) return 0;
+        ReleaseInto(renderTargetView);
+        if (graphics.Report(swapChain->ResizeBuffers(0, LOWORD(lParam), HIWORD(lParam), DXGI_FORMAT_UNKNOWN, 0),
+                            NowMs()) != PresentOutcome::DeviceLost && swapChain != nullptr)
+            CreateRenderTarget(*this);
         return 0;
     case WM_GETMINMAXINFO: {
         auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -141,8 +289,13 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         return 0;
     }
     case WM_TRAYICON:
-        if (LOWORD(lParam) == WM_LBUTTONDBLCLK) SetVisible(!visible);
-        else if (LOWORD(lParam) == WM_RBUTTONUP && tray) tray->ShowMenu(wnd, visible);
+        if (!tray) return 0;
+        switch (tray->ActionFor(LOWORD(lParam))) {
+        case Core::TrayAction::ToggleWindow: SetVisible(!visible); break;
+        case Core::TrayAction::ShowWindow: SetVisible(true); break;
+        case Core::TrayAction::ShowMenu: tray->ShowMenu(wnd, visible); break;
+        case Core::TrayAction::None: break;
+        }
         return 0;
     case WM_SHOWEXISTING:
         SetVisible(true);
@@ -165,6 +318,8 @@ void App::SetVisible(bool show) {
         ShowWindow(hwnd, SW_HIDE);
         return;
     }
+    // Hidden and minimised at once (minimised, then hidden to the tray) also comes back
+    // restored.
     ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(hwnd);
     BringWindowToTop(hwnd);

@@ -1,10 +1,13 @@
 // Process entry: one copy per machine, hand-over to the running copy, the message loop.
 #include "app/App.h"
 #include "app/AppMessages.h"
+#include "app/DpiWin32.h"
+#include "app/MainWindowWin32.h"
 #include "core/effect/SleepProbe.h"
 
 #include <windows.h>
 
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -25,19 +28,14 @@ bool HasMinimizedSwitch(const wchar_t* cmdLine) {
     return args.size() >= 11 && args.find(L"--minimized") != std::wstring::npos;
 }
 
-// Frames are paced by Present's wait for vertical blank. Where it did not wait (virtual
-// displays, Wine under Xvfb), hold the loop to about 60 frames per second; input still
-// wakes it at once.
-void PaceFrame(const App& app, ULONGLONG& lastFrameMs) {
-    const ULONGLONG elapsed = GetTickCount64() - lastFrameMs;
-    if (!app.presentWaited && elapsed < 16)
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(16 - elapsed), QS_ALLINPUT);
-    lastFrameMs = GetTickCount64();
+// Waits for the next message at most ms milliseconds (rounded down, so the wait never
+// runs past a frame's due time; the grain is the system timer's).
+void WaitForMessages(double ms) {
+    if (ms >= 1.0) MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::floor(ms)), QS_ALLINPUT);
 }
 
 void RunLoop(App& app) {
     MSG msg{};
-    ULONGLONG lastFrameMs = 0;
     while (!app.quitRequested.load()) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
@@ -50,15 +48,33 @@ void RunLoop(App& app) {
         if (app.quitRequested.load()) break;
         if (!app.visible) {
             WaitMessage(); // hidden in the tray: sleep until a message arrives
+        } else if (app.graphics.Lost()) {
+            // No device to draw with: try again after the pause, answering messages meanwhile.
+            WaitForMessages(std::ceil(app.graphics.Poll(NowMs())));
         } else if (!app.WindowCanBeSeen()) {
             // Minimised or covered: Present would return at once and the loop would spin.
             // Restoring brings messages; the end of an occlusion does not, hence the timeout.
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
         } else {
             app.RenderFrame();
-            PaceFrame(app, lastFrameMs);
+            // Present paces the loop when it waits for vertical blank; where it did not,
+            // the pacer says how long to wait. Input still wakes the loop at once.
+            WaitForMessages(app.frameWaitMs);
         }
     }
+}
+
+// A copy already runs: bring its window forward and leave. Windows lets only the
+// foreground process give the foreground away, and this copy (just started by the user)
+// has it: pass that right to the running copy, or its SetForegroundWindow is refused and
+// its window stays behind the others.
+void HandOver() {
+    HWND existing = FindWindowW(L"QuorvaneWnd", nullptr);
+    if (existing == nullptr) return;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(existing, &processId);
+    if (processId != 0) AllowSetForegroundWindow(processId);
+    PostMessageW(existing, WM_SHOWEXISTING, 0, 0);
 }
 
 } // namespace
@@ -75,13 +91,12 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR lpCmdLine, int) {
         singleInstanceMutex = nullptr;
     }
     if (singleInstanceMutex == nullptr) {
-        // A copy already runs: bring its window forward and leave.
-        if (HWND existing = FindWindowW(L"QuorvaneWnd", nullptr)) PostMessageW(existing, WM_SHOWEXISTING, 0, 0);
+        HandOver();
         return 0;
     }
 
     const bool startMinimized = HasMinimizedSwitch(lpCmdLine);
-    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    Dpi::DeclareProcessAware();
 
     int exitCode = 0;
     {

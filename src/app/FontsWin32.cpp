@@ -69,26 +69,27 @@ ImFont* AddFromSystem(const wchar_t* face, bool bold, float size, bool exactFace
 
 } // namespace
 
-void LoadFonts() {
+void LoadFonts(float scale) {
     struct Role {
         const char* file;
         bool bold;
-        float size;
     };
     const Role roles[Ui::FontRoleCount] = {
-        {"segoeui.ttf", false, 15.0f},
-        {"segoeuib.ttf", true, 18.0f},
-        {"segoeui.ttf", false, 13.0f},
-        {"segoeuib.ttf", true, 34.0f},
+        {"segoeui.ttf", false},
+        {"segoeuib.ttf", true},
+        {"segoeui.ttf", false},
+        {"segoeuib.ttf", true},
     };
+    ImGui::GetIO().Fonts->Clear();
     const std::string folder = FontsFolder();
     ImFont* fonts[Ui::FontRoleCount] = {};
     for (int i = 0; i < Ui::FontRoleCount; ++i) {
         const Role& r = roles[i];
-        fonts[i] = AddFromFile(folder + r.file, r.size);
-        if (fonts[i] == nullptr) fonts[i] = AddFromSystem(L"Segoe UI", r.bold, r.size);
-        if (fonts[i] == nullptr) fonts[i] = AddFromSystem(L"Tahoma", r.bold, r.size);
-        if (fonts[i] == nullptr) fonts[i] = AddFromSystem(L"Tahoma", r.bold, r.size, false);
+        const float size = Ui::FontSizeFor(static_cast<Ui::FontRole>(i), scale);
+        fonts[i] = AddFromFile(folder + r.file, size);
+        if (fonts[i] == nullptr) fonts[i] = AddFromSystem(L"Segoe UI", r.bold, size);
+        if (fonts[i] == nullptr) fonts[i] = AddFromSystem(L"Tahoma", r.bold, size);
+        if (fonts[i] == nullptr) fonts[i] = AddFromSystem(L"Tahoma", r.bold, size, false);
     }
     ImFont* any = nullptr;
     for (ImFont* f : fonts) if (any == nullptr && f != nullptr) any = f;

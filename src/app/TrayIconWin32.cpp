@@ -1,6 +1,7 @@
 #include "app/TrayIcon.h"
 
 #include "app/AppMessages.h"
+#include "app/DpiWin32.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -11,12 +12,31 @@ namespace Core {
 
 struct TrayIcon::Record {
     NOTIFYICONDATAW data{};
+    bool ownsIcon = false; // the icon was made by LoadImageW for us, not a shared one
+
+    // The program's icon at the small-icon size of the system DPI, which is the DPI the
+    // notification area draws at (a 16-pixel icon would be blurred up at 150 %).
+    void LoadTrayIcon() {
+        ReleaseIcon();
+        const UINT dpi = Dpi::ForSystem();
+        data.hIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), IMAGE_ICON,
+                                                   Dpi::SystemMetric(SM_CXSMICON, dpi),
+                                                   Dpi::SystemMetric(SM_CYSMICON, dpi), 0));
+        ownsIcon = data.hIcon != nullptr;
+        if (data.hIcon == nullptr) data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    }
+    void ReleaseIcon() {
+        if (ownsIcon && data.hIcon != nullptr) DestroyIcon(data.hIcon);
+        data.hIcon = nullptr;
+        ownsIcon = false;
+    }
 };
 
 TrayIcon::TrayIcon() : nid(std::make_unique<Record>()) {}
 
 TrayIcon::~TrayIcon() {
     Remove();
+    nid->ReleaseIcon();
     // Callbacks go in reverse order of declaration.
     onCommand = nullptr;
     onExit = nullptr;
@@ -32,9 +52,6 @@ bool TrayIcon::Add(HWND__* owner) {
     d.uID = 1;
     d.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     d.uCallbackMessage = WM_TRAYICON;
-    d.hIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), IMAGE_ICON,
-                                            GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-    if (d.hIcon == nullptr) d.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
     wcsncpy(d.szTip, tooltip.c_str(), 127);
     d.uVersion = NOTIFYICON_VERSION_4;
     return Readd();
@@ -43,11 +60,13 @@ bool TrayIcon::Add(HWND__* owner) {
 bool TrayIcon::Readd() {
     NOTIFYICONDATAW& d = nid->data;
     if (d.hWnd == nullptr) return false;
+    // A new taskbar may come with a new DPI (logon after a change of the scaling).
+    nid->LoadTrayIcon();
     // After an earlier tooltip update the flags hold NIF_TIP only; an add needs them all.
     d.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     if (added) Shell_NotifyIconW(NIM_DELETE, &d);
     added = Shell_NotifyIconW(NIM_ADD, &d) != FALSE;
-    if (added) Shell_NotifyIconW(NIM_SETVERSION, &d);
+    version4 = added && Shell_NotifyIconW(NIM_SETVERSION, &d) != FALSE;
     return added;
 }
 
@@ -56,7 +75,9 @@ void TrayIcon::SetTooltip(const std::wstring& text) {
     NOTIFYICONDATAW& d = nid->data;
     wcsncpy(d.szTip, tooltip.c_str(), 127);
     d.szTip[127] = L'\0';
-    d.uFlags = NIF_TIP;
+    // With version 4 the shell shows the standard tooltip only while NIF_SHOWTIP is in
+    // every update, not just in the add.
+    d.uFlags = NIF_TIP | NIF_SHOWTIP;
     Shell_NotifyIconW(NIM_MODIFY, &d);
 }
 
@@ -84,6 +105,9 @@ void TrayIcon::ShowMenu(HWND__* owner, bool windowVisible) {
     const UINT id = static_cast<UINT>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pt.x, pt.y, 0, owner, nullptr));
     DestroyMenu(menu);
+    // Documented for TrackPopupMenu from a notification icon: without a message to the
+    // owner the menu may not close properly the next time.
+    PostMessageW(owner, WM_NULL, 0, 0);
     Dispatch(id);
 }
 
