@@ -65,10 +65,11 @@ def wait_for(predicate, timeout=30.0, interval=0.25, what="condition"):
     raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
 
 
-def probe(command="info"):
-    """The window as Win32 sees it: dict with found, visible, iconic, width, height, x, y."""
+def probe(command="info", *args):
+    """The window as Win32 sees it: dict with found, visible, iconic, width, height, x, y,
+    client_w, client_h, screen_w, screen_h (and what a command prints, such as query)."""
     try:
-        out = wine(PROBE, command).stdout.strip().splitlines()
+        out = wine(PROBE, command, *[str(a) for a in args]).stdout.strip().splitlines()
     except subprocess.TimeoutExpired:
         return {"found": 0}
     line = out[-1] if out else "found=0"
@@ -101,9 +102,13 @@ def screenshot(name):
 class Quorvane:
     """One run of Quorvane.exe; always ended by stop() or the context manager."""
 
-    def __init__(self, *args):
-        self.proc = subprocess.Popen(["wine", EXE, *args], stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+    def __init__(self, *args, exe=None, log=None, env=None):
+        """log: a file that takes Wine's debug output (never a pipe: Wine's own processes
+        would keep it open); env: extra environment variables."""
+        self.log = open(log, "w") if log else None
+        self.proc = subprocess.Popen(["wine", exe or EXE, *args], stdout=subprocess.DEVNULL,
+                                     stderr=self.log or subprocess.DEVNULL,
+                                     env=dict(os.environ, **(env or {})))
 
     def __enter__(self):
         return self
@@ -126,6 +131,9 @@ class Quorvane:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        if self.log:
+            self.log.close()
+            self.log = None
 
 
 def kill_leftovers():

@@ -92,9 +92,8 @@ class LocalQuorvane(Quorvane):
     """Quorvane.exe built against the local server (same image name: the harness's clean-up
     ends it too)."""
 
-    def __init__(self, *args):  # pylint: disable=super-init-not-called (it starts the product's copy)
-        self.proc = subprocess.Popen(["wine", LOCAL_EXE, *args], stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+    def __init__(self, *args):
+        super().__init__(*args, exe=LOCAL_EXE)
 
 
 def click(window, point):
