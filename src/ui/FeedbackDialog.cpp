@@ -15,9 +15,13 @@ void App::DrawFeedbackDialog() {
     if (!s.feedbackOpen) return;
     FeedbackSendState& send = *s.feedbackSend;
 
-    ImGui::SetNextWindowSize({440, 0}, ImGuiCond_Appearing);
+    // Sized (its height fitted to the content) and centred when it appears, and again when
+    // the DPI scale changes while it is open: the old width would be the wrong size.
+    const ImGuiCond placement = s.feedbackScale != DpiScale() ? ImGuiCond_Always : ImGuiCond_Appearing;
+    s.feedbackScale = DpiScale();
+    ImGui::SetNextWindowSize({Px(440.0f), 0}, placement);
     const ImVec2 centre{ImGui::GetIO().DisplaySize.x * 0.5f, ImGui::GetIO().DisplaySize.y * 0.5f};
-    ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
+    ImGui::SetNextWindowPos(centre, placement, {0.5f, 0.5f});
     bool open = true;
     if (ImGui::Begin("Send Feedback", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
         SmallText(ColTextDim, "Report a bug, request a feature, or tell us what you think.");
@@ -26,16 +30,16 @@ void App::DrawFeedbackDialog() {
         SmallText(ColTextDim, "TYPE");
         ImGui::RadioButton("Bug", &s.feedbackType, 0);
         NoteItem("Bug");
-        ImGui::SameLine(0, 14);
+        ImGui::SameLine(0, Px(14.0f));
         ImGui::RadioButton("Feedback", &s.feedbackType, 1);
         NoteItem("Feedback");
-        ImGui::SameLine(0, 14);
+        ImGui::SameLine(0, Px(14.0f));
         ImGui::RadioButton("Feature", &s.feedbackType, 2);
         NoteItem("Feature");
 
         ImGui::Spacing();
         SmallText(ColTextDim, "MESSAGE");
-        ImGui::InputTextMultiline("##fb_msg", s.feedbackMessage, sizeof(s.feedbackMessage), {-1, 110});
+        ImGui::InputTextMultiline("##fb_msg", s.feedbackMessage, sizeof(s.feedbackMessage), {-1, Px(110.0f)});
         NoteItem("##fb_msg");
 
         ImGui::Spacing();
@@ -47,7 +51,7 @@ void App::DrawFeedbackDialog() {
         ImGui::Spacing();
         const bool sending = send.feedbackSending.load() != 0;
         ImGui::BeginDisabled(sending || s.feedbackMessage[0] == '\0');
-        if (ColoredButton(sending ? "Sending..." : "Send", {110, 0}, ColGreen) && feedback) {
+        if (ColoredButton(sending ? "Sending..." : "Send", Px({110, 0}), ColGreen) && feedback) {
             send.feedbackSending = 1;
             send.feedbackResult = 0;
             s.feedbackClearOnSuccess = true;
@@ -63,13 +67,13 @@ void App::DrawFeedbackDialog() {
         NoteItem("Send");
         ImGui::EndDisabled();
 
-        ImGui::SameLine(0, 8);
-        if (ColoredButton("Close", {92, 0}, ColAccent)) open = false;
+        ImGui::SameLine(0, Px(8.0f));
+        if (ColoredButton("Close", Px({92, 0}), ColAccent)) open = false;
         NoteItem("Close");
 
         const std::int32_t result = send.feedbackResult.load();
         if (result != 0) {
-            ImGui::SameLine(0, 12);
+            ImGui::SameLine(0, Px(12.0f));
             if (result == 1) {
                 SmallText(ColGreen, "Thanks \xE2\x80\x94 your message was sent.");
                 // Once per delivered send: what the user types afterwards is a new message.

@@ -8,6 +8,7 @@ using namespace Ui;
 
 namespace {
 
+// Lengths at 96 DPI; every use goes through Px.
 constexpr float kTopBarHeight = 50.0f;
 constexpr float kSidebarWidth = 148.0f;
 constexpr float kNavItemHeight = 48.0f;
@@ -42,14 +43,16 @@ void App::BuildFrame(float W, float H) {
     ImGui::PopStyleVar(3);
 
     DrawTopBar(W);
+    const float barH = Px(kTopBarHeight);
+    const float sidebarW = Px(kSidebarWidth);
     // The panes start right under the bar, without the item spacing of the root.
-    ImGui::SetCursorPos({0, kTopBarHeight});
+    ImGui::SetCursorPos({0, barH});
 
     const ImGuiWindowFlags paneFlags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgSidebar);
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-    ImGui::BeginChild("##sidebar", {kSidebarWidth, H - kTopBarHeight}, 0, paneFlags);
+    ImGui::BeginChild("##sidebar", {sidebarW, H - barH}, 0, paneFlags);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
     DrawSidebar();
@@ -58,10 +61,10 @@ void App::BuildFrame(float W, float H) {
 
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgWindow);
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {16, 14});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, Px({16, 14}));
     // Without a border a child ignores its padding unless asked; the content and the top
     // bar need theirs, or their first items touch the edge.
-    ImGui::BeginChild("##content", {W - kSidebarWidth, H - kTopBarHeight}, ImGuiChildFlags_AlwaysUseWindowPadding,
+    ImGui::BeginChild("##content", {W - sidebarW, H - barH}, ImGuiChildFlags_AlwaysUseWindowPadding,
                       paneFlags);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
@@ -87,8 +90,8 @@ void App::DrawPage() {
 void App::DrawTopBar(float W) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgTopBar);
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {14, 0});
-    ImGui::BeginChild("##topbar", {W, kTopBarHeight}, ImGuiChildFlags_AlwaysUseWindowPadding,
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, Px({14, 0}));
+    ImGui::BeginChild("##topbar", {W, Px(kTopBarHeight)}, ImGuiChildFlags_AlwaysUseWindowPadding,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
@@ -97,43 +100,44 @@ void App::DrawTopBar(float W) {
     const float F = ImGui::GetFontSize();
     // Each text is centred on the bar with its own font's height, so that the heading,
     // body and small texts line up visually instead of sharing one top edge.
-    const auto centre = [] { ImGui::SetCursorPosY((kTopBarHeight - ImGui::GetFontSize()) * 0.5f); };
+    const auto centre = [] { ImGui::SetCursorPosY((Px(kTopBarHeight) - ImGui::GetFontSize()) * 0.5f); };
 
     ImGui::PushFont(Font(FontHeading));
     centre();
     ImGui::TextColored(ColAccent, "QV");
-    ImGui::SameLine(0, 7);
+    ImGui::SameLine(0, Px(7.0f));
     centre();
     ImGui::TextColored(ColText, "Quorvane");
     ImGui::PopFont();
 
     if (gameActive) {
-        ImGui::SameLine(0, 14);
+        ImGui::SameLine(0, Px(14.0f));
         ImGui::PushFont(Font(FontSmall));
         centre();
         ImGui::TextColored(ColGreen, "\xE2\x97\x8F");
         ImGui::PopFont();
-        ImGui::SameLine(0, 5);
+        ImGui::SameLine(0, Px(5.0f));
         centre();
         const std::string name = Core::WideToUtf8(activeGameName);
         ImGui::TextColored(ColTextDim, "%s", name.c_str());
     }
 
-    ImGui::SameLine(W - 200);
+    ImGui::SameLine(W - Px(200.0f));
     if (resValid) {
         const bool held = timer && timer->active.load();
         ImGui::PushFont(Font(FontHeading));
         centre();
         ImGui::TextColored(held ? ColGreen : ColTextDim, "%.3f ms", Core::UnitsToMs(resCurrent));
         ImGui::PopFont();
-        ImGui::SameLine(0, 8);
+        ImGui::SameLine(0, Px(8.0f));
         if (held) {
             centre();
             const ImVec2 p = ImGui::GetCursorScreenPos();
-            ImGui::GetWindowDrawList()->AddCircleFilled({p.x + 4.5f, p.y + 0.5f * F}, 4.5f,
+            const float r = Px(4.5f);
+            ImGui::GetWindowDrawList()->AddCircleFilled({p.x + r, p.y + 0.5f * F}, r,
                                                         ImGui::GetColorU32(ColGreen));
-            ImGui::Dummy({9, F});
-            ImGui::SameLine(0, 5);
+            ImGui::Dummy({Px(9.0f), F});
+            ImGui::SameLine(0, Px(5.0f));
             ImGui::PushFont(Font(FontSmall));
             centre();
             ImGui::TextColored(ColGreen, "ACTIVE");
@@ -146,7 +150,9 @@ void App::DrawTopBar(float W) {
         }
     }
 
-    ImGui::GetWindowDrawList()->AddLine({origin.x, origin.y + 49}, {origin.x + W, origin.y + 49},
+    // A 1-px line on the bar's last row at every scale (the bar's height is whole pixels).
+    const float lineY = origin.y + (ImGui::GetWindowHeight() - 1);
+    ImGui::GetWindowDrawList()->AddLine({origin.x, lineY}, {origin.x + W, lineY},
                                         ImGui::GetColorU32(WithAlpha(ColBorder, 0.9f)), 1.0f);
     ImGui::EndChild();
 }
@@ -156,30 +162,32 @@ void App::DrawSidebar() {
     const float x0 = origin.x;
     const float y0 = origin.y;
     const float F = ImGui::GetFontSize();
+    const float w = Px(kSidebarWidth);
+    const float itemH = Px(kNavItemHeight);
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    ImGui::Dummy({kSidebarWidth, 12});
+    ImGui::Dummy({w, Px(12.0f)});
 
     for (int i = 0; i < 5; ++i) {
         const float y = ImGui::GetCursorScreenPos().y;
         const ImVec2 a{x0, y};
-        const ImVec2 b{x0 + kSidebarWidth, y + kNavItemHeight};
+        const ImVec2 b{x0 + w, y + itemH};
         const bool selected = i == currentPage;
         const bool hovered = ImGui::IsMouseHoveringRect(a, b, true);
         ImVec4 labelColour = ColTextDim;
         float indent = 0.0f;
         if (selected) {
             dl->AddRectFilled(a, b, ImGui::GetColorU32(WithAlpha(ColAccent, 0.12f)));
-            dl->AddRectFilled(a, {x0 + 3, y + kNavItemHeight}, ImGui::GetColorU32(ColAccent));
+            dl->AddRectFilled(a, {x0 + Px(3.0f), y + itemH}, ImGui::GetColorU32(ColAccent));
             labelColour = ColText;
-            indent = 4.0f;
+            indent = Px(4.0f);
         } else if (hovered) {
             dl->AddRectFilled(a, b, ImGui::GetColorU32(WithAlpha(ColText, 0.04f)));
             labelColour = {0.7248f, 0.7668f, 0.8376f, 1.0f};
         }
-        dl->AddText({x0 + 16 + indent, y + (kNavItemHeight - F) * 0.5f}, ImGui::GetColorU32(labelColour),
+        dl->AddText({x0 + Px(16.0f) + indent, y + (itemH - F) * 0.5f}, ImGui::GetColorU32(labelColour),
                     kPageLabels[i]);
         ImGui::PushID(i);
-        if (ImGui::InvisibleButton("##nav", {kSidebarWidth, kNavItemHeight})) {
+        if (ImGui::InvisibleButton("##nav", {w, itemH})) {
             currentPage = i;
             TrackEvent("section_view", {{"section", kPageLabels[i]}});
         }
@@ -187,10 +195,12 @@ void App::DrawSidebar() {
     }
 
     const float h = ImGui::GetWindowHeight();
-    ImGui::SetCursorPosY(h - 26);
-    ImGui::SetCursorPosX(16);
+    ImGui::SetCursorPosY(h - Px(26.0f));
+    ImGui::SetCursorPosX(Px(16.0f));
     ImGui::PushFont(Font(FontSmall));
     ImGui::TextColored(WithAlpha(ColTextDim, 0.55f), "v%s", kAppVersion);
     ImGui::PopFont();
-    dl->AddLine({x0 + 147, y0}, {x0 + 147, y0 + h}, ImGui::GetColorU32(WithAlpha(ColBorder, 0.8f)), 1.0f);
+    // A 1-px line on the sidebar's last column at every scale (its width is whole pixels).
+    const float lineX = x0 + (ImGui::GetWindowWidth() - 1);
+    dl->AddLine({lineX, y0}, {lineX, y0 + h}, ImGui::GetColorU32(WithAlpha(ColBorder, 0.8f)), 1.0f);
 }

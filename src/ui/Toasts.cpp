@@ -15,17 +15,22 @@ void App::DrawToasts(float W, float H) {
     }
     const float a = ToastOpacity(age);
     const bool hasMessage = !toastMessage.empty();
-    const float h = hasMessage ? 64.0f : 48.0f;
-    const float x = W - 300 - 14;
-    const float y = H - h - 14;
+    const float h = Px(hasMessage ? 64.0f : 48.0f);
+    const float w = Px(300.0f);
+    const float x = W - w - Px(14.0f);
+    const float y = H - h - Px(14.0f);
+    const float shadow = Px(3.0f);
+    const float rounding = Px(8.0f);
     ImDrawList* dl = ImGui::GetForegroundDrawList();
-    dl->AddRectFilled({x + 3, y + 3}, {x + 303, y + h + 3}, ImGui::GetColorU32(ImVec4{0, 0, 0, 0.35f * a}), 8.0f);
-    dl->AddRectFilled({x, y}, {x + 300, y + h}, ImGui::GetColorU32(WithAlpha(ColBgCard, 0.97f * a)), 8.0f);
-    dl->AddRect({x, y}, {x + 300, y + h}, ImGui::GetColorU32(WithAlpha(ColAccent, 0.5f * a)), 8.0f, 0, 1.0f);
-    dl->AddRectFilled({x, y}, {x + 3, y + h}, ImGui::GetColorU32(WithAlpha(ColGreen, a)), 4.0f);
-    dl->AddText(Font(FontHeading), 14.0f, {x + 14, hasMessage ? y + 11 : y + 16},
+    dl->AddRectFilled({x + shadow, y + shadow}, {x + (w + shadow), y + h + shadow},
+                      ImGui::GetColorU32(ImVec4{0, 0, 0, 0.35f * a}), rounding);
+    dl->AddRectFilled({x, y}, {x + w, y + h}, ImGui::GetColorU32(WithAlpha(ColBgCard, 0.97f * a)), rounding);
+    dl->AddRect({x, y}, {x + w, y + h}, ImGui::GetColorU32(WithAlpha(ColAccent, 0.5f * a)), rounding, 0,
+                1.0f);
+    dl->AddRectFilled({x, y}, {x + Px(3.0f), y + h}, ImGui::GetColorU32(WithAlpha(ColGreen, a)), Px(4.0f));
+    dl->AddText(Font(FontHeading), Px(14.0f), {x + Px(14.0f), y + Px(hasMessage ? 11.0f : 16.0f)},
                 ImGui::GetColorU32(WithAlpha(ColText, a)), toastTitle.c_str());
     if (hasMessage)
-        dl->AddText(Font(FontSmall), 12.0f, {x + 14, y + 33}, ImGui::GetColorU32(WithAlpha(ColTextDim, 0.9f * a)),
-                    toastMessage.c_str());
+        dl->AddText(Font(FontSmall), Px(12.0f), {x + Px(14.0f), y + Px(33.0f)},
+                    ImGui::GetColorU32(WithAlpha(ColTextDim, 0.9f * a)), toastMessage.c_str());
 }

@@ -34,15 +34,15 @@ void LiveIndicator(float centreY) {
     const ImVec2 c{ImGui::GetCursorScreenPos().x, centreY};
     const float phase = static_cast<float>(std::fmod(2.5 * ImGui::GetTime(), 1.0));
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddCircleFilled(c, 4.0f + 2.5f * phase, ImGui::GetColorU32(WithAlpha(ColGreen, 1.0f - phase)));
-    dl->AddCircleFilled(c, 4.0f, ImGui::GetColorU32(ColGreen));
+    dl->AddCircleFilled(c, Px(4.0f + 2.5f * phase), ImGui::GetColorU32(WithAlpha(ColGreen, 1.0f - phase)));
+    dl->AddCircleFilled(c, Px(4.0f), ImGui::GetColorU32(ColGreen));
 }
 
 // The start and stop buttons are bright green and red: their labels are dark, as the
 // palette's light text is hard to read on them.
 bool ControlButton(const char* label, const ImVec4& colour) {
     ImGui::PushStyleColor(ImGuiCol_Text, ColBgDeep);
-    const bool pressed = ColoredButton(label, {116, 0}, colour);
+    const bool pressed = ColoredButton(label, Px({116, 0}), colour);
     ImGui::PopStyleColor();
     return pressed;
 }
@@ -55,12 +55,12 @@ void App::DrawBenchmarkLive() {
     const bool running = benchmark && benchmark->IsRunning();
     const Core::BenchmarkStats stats = benchmark ? benchmark->GetStats() : Core::BenchmarkStats{};
 
-    if (BeginCard("##bc", {0, 60})) {
+    if (BeginCard("##bc", {0, Px(60.0f)})) {
         // One row, centred in the card's height.
         ImGui::SetCursorPosY((ImGui::GetWindowHeight() - ImGui::GetFrameHeight()) * 0.5f);
         if (!running) {
             if (ControlButton("Start Monitor", ColGreen) && benchmark) SetBenchmarkRunning(*this, true);
-            ImGui::SameLine(0, 12);
+            ImGui::SameLine(0, Px(12.0f));
             ImGui::PushFont(Font(FontSmall));
             ImGui::TextColored(ColTextDim,
                                "Measures how accurately Sleep(1ms) returns \xE2\x80\x94 lower = better timer precision.");
@@ -69,17 +69,17 @@ void App::DrawBenchmarkLive() {
             if (ControlButton("Stop Monitor", ColRed) && benchmark) SetBenchmarkRunning(*this, false);
             // The text beside the button sits on the button's centre line; so does the dot.
             const float centreY = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f;
-            ImGui::SameLine(0, 14);
+            ImGui::SameLine(0, Px(14.0f));
             LiveIndicator(centreY);
-            ImGui::Dummy({12, 0});
-            ImGui::SameLine(0, 5);
+            ImGui::Dummy(Px({12, 0}));
+            ImGui::SameLine(0, Px(5.0f));
             ImGui::TextColored(ColGreen, "LIVE \xE2\x80\x94 measuring Sleep(1ms) accuracy");
         }
     }
     EndCard();
 
     ImGui::Spacing();
-    const ImVec2 tile{(ImGui::GetContentRegionAvail().x - 24) * 0.25f, 70};
+    const ImVec2 tile{(ImGui::GetContentRegionAvail().x - Px(24.0f)) * 0.25f, Px(70.0f)};
     char mean[32];
     char jitter[32];
     char rate[32];
@@ -89,11 +89,11 @@ void App::DrawBenchmarkLive() {
     std::snprintf(rate, sizeof rate, "%.0f Hz", stats.rateHz);
     std::snprintf(count, sizeof count, "%zu", static_cast<std::size_t>(stats.sampleCount));
     StatTile("##bt0", "MEAN OVERSHOOT", mean, OvershootColour(stats.meanUs), tile);
-    ImGui::SameLine(0, 8);
+    ImGui::SameLine(0, Px(8.0f));
     StatTile("##bt1", "JITTER (STD DEV)", jitter, JitterColour(stats.jitterUs), tile);
-    ImGui::SameLine(0, 8);
+    ImGui::SameLine(0, Px(8.0f));
     StatTile("##bt2", "POLLING RATE", rate, ColAccent, tile);
-    ImGui::SameLine(0, 8);
+    ImGui::SameLine(0, Px(8.0f));
     StatTile("##bt3", "SAMPLES", count, ColText, tile);
 
     ImGui::Spacing();
@@ -114,7 +114,8 @@ void App::DrawBenchmarkLive() {
             ImGui::PushStyleColor(ImGuiCol_PlotLinesHovered, ColGreen);
             ImGui::PushStyleColor(ImGuiCol_FrameBg, ColBgDeep);
             ImGui::PlotLines("##g", history.data(), static_cast<int>(history.size()), 0, overlay, 0.0f,
-                             OvershootScaleMax(history), {avail.x, avail.y - 8}, static_cast<int>(sizeof(float)));
+                             OvershootScaleMax(history), {avail.x, avail.y - Px(8.0f)},
+                             static_cast<int>(sizeof(float)));
             ImGui::PopStyleColor(3);
         }
     }

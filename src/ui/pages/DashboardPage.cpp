@@ -44,7 +44,9 @@ void DrawLevelBar(float fraction, const ImVec4& colour, float h) {
         const int vtxStart = dl->VtxBuffer.Size;
         dl->AddRectFilled(p, {xf, p.y + h}, IM_COL32_WHITE, r);
         ShadeHorizontal(dl, vtxStart, p.x, xf, WithAlpha(colour, 0.5f), colour);
-        dl->AddRectFilled({xf - 2, p.y}, {xf + 2, p.y + h}, ImGui::GetColorU32(Brighten(colour, 1.3f)), r);
+        const float halfMarker = Px(2.0f); // half the width of the bright edge
+        const ImU32 markerColour = ImGui::GetColorU32(Brighten(colour, 1.3f));
+        dl->AddRectFilled({xf - halfMarker, p.y}, {xf + halfMarker, p.y + h}, markerColour, r);
     }
     dl->AddRect(p, {p.x + w, p.y + h}, ImGui::GetColorU32(WithAlpha(ColBorder, 0.65f)), r, 0, 1.0f);
     ImGui::Dummy({w, h});
@@ -66,8 +68,9 @@ bool ModeCard(const char* id, const char* label, const char* valueText, const ch
         ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
 
     ImGui::PushStyleColor(ImGuiCol_ChildBg, selected ? kSelectedCardBg : (hovered ? ColBgRaised : ColBgCard));
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {12, 11});
+    const float rounding = Px(8.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, rounding);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, Px({12, 11}));
     if (ImGui::BeginChild(id, {w, h}, ImGuiChildFlags_Borders, 0)) {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         const ImVec2 a = ImGui::GetWindowPos();
@@ -75,13 +78,14 @@ bool ModeCard(const char* id, const char* label, const char* valueText, const ch
         // The child clips to its padded interior; the strip and outline lie on its edge.
         dl->PushClipRect(a, b, false);
         if (selected) {
-            // The top 3 pixels of a card-shaped fill: a strip that follows the rounded corners.
-            dl->PushClipRect(a, {b.x, a.y + 3}, true);
-            dl->AddRectFilled(a, b, ImGui::GetColorU32(colour), 8.0f);
+            // The top 3 pixels (at 96 DPI) of a card-shaped fill: a strip that follows the
+            // rounded corners. The outlines keep their thickness, like the style's borders.
+            dl->PushClipRect(a, {b.x, a.y + Px(3.0f)}, true);
+            dl->AddRectFilled(a, b, ImGui::GetColorU32(colour), rounding);
             dl->PopClipRect();
-            dl->AddRect(a, b, ImGui::GetColorU32(WithAlpha(colour, 0.65f)), 8.0f, 0, 1.5f);
+            dl->AddRect(a, b, ImGui::GetColorU32(WithAlpha(colour, 0.65f)), rounding, 0, 1.5f);
         } else if (hovered) {
-            dl->AddRect(a, b, ImGui::GetColorU32(WithAlpha(colour, 0.28f)), 8.0f, 0, 1.0f);
+            dl->AddRect(a, b, ImGui::GetColorU32(WithAlpha(colour, 0.28f)), rounding, 0, 1.0f);
         }
         dl->PopClipRect();
 
@@ -108,7 +112,7 @@ void DrawHistoryGraph(const PrecisionHistory& history) {
     const float x0 = origin.x;
     const float y0 = origin.y;
     const float W = ImGui::GetContentRegionAvail().x;
-    const float H = ImGui::GetContentRegionAvail().y - 2;
+    const float H = ImGui::GetContentRegionAvail().y - Px(2.0f);
     if (W <= 0 || H <= 0) return;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float yBottom = y0 + H;
@@ -121,16 +125,20 @@ void DrawHistoryGraph(const PrecisionHistory& history) {
         const ImVec2 pt = point(i);
         const ImVec4 c = LevelColour(history.At(i));
         dl->AddQuadFilled(prev, pt, {pt.x, yBottom}, {prev.x, yBottom}, ImGui::GetColorU32(WithAlpha(c, 0.15f)));
-        dl->AddLine(prev, pt, ImGui::GetColorU32(WithAlpha(c, 0.9f)), 1.5f);
+        // The data line scales with the graph; the grid below stays a 1-px hairline.
+        dl->AddLine(prev, pt, ImGui::GetColorU32(WithAlpha(c, 0.9f)), Px(1.5f));
         prev = pt;
     }
     for (int k = 1; k <= 3; ++k) {
         const float y = y0 + k * H * 0.25f;
         dl->AddLine({x0, y}, {x0 + W, y}, ImGui::GetColorU32(WithAlpha(ColBorder, 0.35f)), 1.0f);
     }
-    dl->AddText(Font(FontSmall), 13.0f, {x0, y0 + H - 14}, ImGui::GetColorU32(WithAlpha(ColTextDim, 0.4f)),
-                "DEFAULT");
-    dl->AddText(Font(FontSmall), 13.0f, {x0, y0 + 1}, ImGui::GetColorU32(WithAlpha(ColGreen, 0.4f)), "FINEST");
+    // The small role's own pixel size: the glyphs are drawn at the size the atlas holds them.
+    const float labelSize = FontSizeFor(FontSmall, DpiScale());
+    dl->AddText(Font(FontSmall), labelSize, {x0, y0 + H - Px(14.0f)},
+                ImGui::GetColorU32(WithAlpha(ColTextDim, 0.4f)), "DEFAULT");
+    dl->AddText(Font(FontSmall), labelSize, {x0, y0 + Px(1.0f)},
+                ImGui::GetColorU32(WithAlpha(ColGreen, 0.4f)), "FINEST");
 
     // Live marker at the newest sample; the ring grows and fades twice a second.
     const float newest = history.At(PrecisionHistory::kCount - 1);
@@ -138,8 +146,8 @@ void DrawHistoryGraph(const PrecisionHistory& history) {
     const ImVec2 m{x0 + W, y0 + (1.0f - newest) * H};
     dl->AddLine({m.x, y0}, {m.x, yBottom}, ImGui::GetColorU32(WithAlpha(c, 0.25f)), 1.0f);
     const float phase = static_cast<float>(std::fmod(2.0 * ImGui::GetTime(), 1.0));
-    dl->AddCircleFilled(m, 5.0f + 4.0f * phase, ImGui::GetColorU32(WithAlpha(c, (1.0f - phase) * 0.18f)));
-    dl->AddCircleFilled(m, 3.5f, ImGui::GetColorU32(c));
+    dl->AddCircleFilled(m, Px(5.0f + 4.0f * phase), ImGui::GetColorU32(WithAlpha(c, (1.0f - phase) * 0.18f)));
+    dl->AddCircleFilled(m, Px(3.5f), ImGui::GetColorU32(c));
     ImGui::Dummy({W, H});
 }
 
@@ -149,14 +157,14 @@ void App::DrawDashboard() {
     const bool held = timer && timer->active.load();
 
     ImGui::Spacing();
-    if (BeginCard("##hero", {0, 152})) {
+    if (BeginCard("##hero", {0, Px(152.0f)})) {
         if (!resValid) {
             ImGui::Spacing();
             ImGui::TextColored(ColRed, "  Unable to query timer resolution.");
         } else {
             ImGui::PushFont(Font(FontSmall));
             ImGui::TextColored(ColTextDim, "SYSTEM TIMER RESOLUTION");
-            ImGui::SameLine(0, 10);
+            ImGui::SameLine(0, Px(10.0f));
             if (held) ImGui::TextColored(ColGreen, "\xE2\x97\x8F ACTIVE");
             else ImGui::TextColored(ColTextDim, "\xE2\x97\x8B DEFAULT");
             ImGui::PopFont();
@@ -171,7 +179,7 @@ void App::DrawDashboard() {
             ImGui::Spacing();
             // The bar shows the real current value, not the eased one.
             const float level = ResolutionLevel(Core::UnitsToMs(resCurrent), resCoarsest, resFinest);
-            DrawLevelBar(level, LevelColour(level), 7);
+            DrawLevelBar(level, LevelColour(level), Px(7.0f));
 
             ImGui::PushFont(Font(FontSmall));
             const float lineRight = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
@@ -187,20 +195,20 @@ void App::DrawDashboard() {
 
     ImGui::Spacing();
     if (resValid) {
-        const ImVec2 tile{(ImGui::GetContentRegionAvail().x - 8) * 0.5f, 74};
+        const ImVec2 tile{(ImGui::GetContentRegionAvail().x - Px(8.0f)) * 0.5f, Px(74.0f)};
         char finest[32];
         char rate[32];
         std::snprintf(finest, sizeof finest, "%.4f ms", Core::UnitsToMs(resFinest));
         std::snprintf(rate, sizeof rate, "%.0f Hz", Core::InterruptRateHz(resCurrent));
         StatTile("##s0", "FINEST AVAILABLE", finest, ColGreen, tile);
-        ImGui::SameLine(0, 8);
+        ImGui::SameLine(0, Px(8.0f));
         StatTile("##s2", "POLLING RATE", rate, ColAccent, tile);
     }
 
     ImGui::Spacing();
     precisionHistory.Sample(Core::TickCountMs(),
                             resValid ? ResolutionLevel(resDisplayMs, resCoarsest, resFinest) : 0.0f);
-    if (BeginCard("##hb", {0, 90})) {
+    if (BeginCard("##hb", {0, Px(90.0f)})) {
         ImGui::PushFont(Font(FontSmall));
         const float lineRight = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
         ImGui::TextColored(ColTextDim, "PRECISION HISTORY");
@@ -215,8 +223,8 @@ void App::DrawDashboard() {
 
     ImGui::Spacing();
     SectionHeader("PERFORMANCE MODES");
-    const float cardW = (ImGui::GetContentRegionAvail().x - 24) * 0.25f;
-    const float cardH = ImGui::GetContentRegionAvail().y - 14;
+    const float cardW = (ImGui::GetContentRegionAvail().x - Px(24.0f)) * 0.25f;
+    const float cardH = ImGui::GetContentRegionAvail().y - Px(14.0f);
     for (int i = 0; i < 4; ++i) {
         const PerformanceMode& m = kPerformanceModes[i];
         const bool selected = ModeSelected(m.resolutionMs, resValid, held, resCurrent);
@@ -224,6 +232,6 @@ void App::DrawDashboard() {
             if (m.resolutionMs < 0.0) RestoreDefault();
             else ApplyResolution(m.resolutionMs);
         }
-        if (i < 3) ImGui::SameLine(0, 8);
+        if (i < 3) ImGui::SameLine(0, Px(8.0f));
     }
 }

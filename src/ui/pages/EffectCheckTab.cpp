@@ -35,14 +35,15 @@ void App::DrawEffectCheck() {
     SectionHeader("DOES A REQUEST REACH YOUR GAME?");
     const float small = Font(FontSmall)->FontSize;
     const bool offer = v.globalValueWouldHelp || v.globalValueRemovable;
-    const float height = 12 * 2 + Font(FontHeading)->FontSize + 3 * small + 4 * 8 +
-                         ImGui::GetTextLineHeight() * 2 + (offer ? ImGui::GetFrameHeight() + 8 + small : 0);
+    const float height = Px(12.0f) * 2 + Font(FontHeading)->FontSize + 3 * small + 4 * Px(8.0f) +
+                         ImGui::GetTextLineHeight() * 2 +
+                         (offer ? ImGui::GetFrameHeight() + Px(8.0f) + small : 0);
     if (BeginCard("##scope", {0, height})) {
         ImGui::PushFont(Font(FontHeading));
         ImGui::TextColored(ColText, "%s", v.productText.empty() ? "Windows (version unknown)" : v.productText.c_str());
         ImGui::PopFont();
-        ImGui::SameLine(0, 12);
-        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 3);
+        ImGui::SameLine(0, Px(12.0f));
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + Px(3.0f));
         SmallText(ScopeColour(v.scope), v.scopeText.c_str());
         char line[160];
         std::snprintf(line, sizeof line, "Requests reach other programs:  %s",
@@ -58,15 +59,16 @@ void App::DrawEffectCheck() {
             ImGui::Spacing();
             const bool busy = elevatedPending.valid();
             ImGui::BeginDisabled(busy);
-            if (v.globalValueWouldHelp && ColoredButton("Make requests system-wide", {220, 0}, ColAccent))
+            if (v.globalValueWouldHelp && ColoredButton("Make requests system-wide", Px({220, 0}), ColAccent))
                 ChangeGlobalTimerValue(true);
             if (v.globalValueRemovable) {
-                if (v.globalValueWouldHelp) ImGui::SameLine(0, 8);
-                if (ColoredButton("Undo system-wide requests", {220, 0}, ColBgRaised)) ChangeGlobalTimerValue(false);
+                if (v.globalValueWouldHelp) ImGui::SameLine(0, Px(8.0f));
+                if (ColoredButton("Undo system-wide requests", Px({220, 0}), ColBgRaised))
+                    ChangeGlobalTimerValue(false);
             }
             ImGui::EndDisabled();
-            ImGui::SameLine(0, 10);
-            ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4);
+            ImGui::SameLine(0, Px(10.0f));
+            ImGui::SetCursorPosY(ImGui::GetCursorPosY() + Px(4.0f));
             SmallText(ColTextDim, elevatedNote.empty()
                                   ? "Asks for administrator consent; takes effect after Windows restarts."
                                   : elevatedNote.c_str());
@@ -78,18 +80,18 @@ void App::DrawEffectCheck() {
     SectionHeader("EFFECT CHECK \xE2\x80\x94 WHAT SLEEP(1) REALLY TAKES");
     const Core::EffectReport r = effectCheck ? effectCheck->GetReport() : Core::EffectReport{};
     const bool running = effectCheck && effectCheck->IsRunning();
-    if (BeginCard("##effectctl", {0, 60})) {
-        ImGui::SetCursorPosY((60 - ImGui::GetFrameHeight()) * 0.5f);
+    if (BeginCard("##effectctl", {0, Px(60.0f)})) {
+        ImGui::SetCursorPosY((Px(60.0f) - ImGui::GetFrameHeight()) * 0.5f);
         ImGui::BeginDisabled(!effectCheck);
         if (running) {
-            if (ColoredButton("Cancel", {148, 0}, ColRed)) effectCheck->Cancel();
-        } else if (ColoredButton("Run Effect Check", {148, 0}, ColAccent)) {
+            if (ColoredButton("Cancel", Px({148, 0}), ColRed)) effectCheck->Cancel();
+        } else if (ColoredButton("Run Effect Check", Px({148, 0}), ColAccent)) {
             effectCheck->Start(static_cast<std::uint32_t>(config ? config->sweep_samples : 200));
             TrackEvent("effect_check_started", nullptr);
         }
         ImGui::EndDisabled();
-        ImGui::SameLine(0, 12);
-        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4);
+        ImGui::SameLine(0, Px(12.0f));
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + Px(4.0f));
         const char* status = running ? "Measuring here, then in a helper program that makes no request..."
                              : r.state == Core::EffectState::Cancelled ? "Cancelled."
                              : r.state == Core::EffectState::Idle
@@ -101,16 +103,16 @@ void App::DrawEffectCheck() {
     EndCard();
 
     ImGui::Spacing();
-    const float w = (ImGui::GetContentRegionAvail().x - 2 * 9) / 3;
-    const ImVec2 tile{w, 70};
+    const float w = (ImGui::GetContentRegionAvail().x - 2 * Px(9.0f)) / 3;
+    const ImVec2 tile{w, Px(70.0f)};
     const bool done = r.state == Core::EffectState::Done;
     char kernel[48];
     if (r.reportedValid) std::snprintf(kernel, sizeof kernel, "%.3f ms", r.reportedMs);
     else std::snprintf(kernel, sizeof kernel, "\xE2\x80\x94");
     StatTile("##ek", "KERNEL REPORTS", kernel, r.reportedValid ? ColAccent : ColTextDim, tile);
-    ImGui::SameLine(0, 9);
+    ImGui::SameLine(0, Px(9.0f));
     SleepTile("##eo", "QUORVANE'S OWN SLEEP(1)", done || r.own.count > 0, r.own, ColGreen, tile, "\xE2\x80\x94");
-    ImGui::SameLine(0, 9);
+    ImGui::SameLine(0, Px(9.0f));
     const bool reaches = r.summary.reachesOthers;
     SleepTile("##eg", "A GAME THAT DOES NOT ASK", done && r.probe.ok, r.probe.stats, reaches ? ColGreen : ColAmber,
               tile, done && !r.probe.ok ? "no figures" : "\xE2\x80\x94");

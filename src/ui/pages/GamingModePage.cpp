@@ -68,24 +68,24 @@ void SetGameDetection(App& app, bool enabled) {
 
 void App::DrawGamingMode() {
     ImGui::Spacing();
-    if (BeginCard("##gm_status", {0, 58})) {
+    if (BeginCard("##gm_status", {0, Px(58.0f)})) {
         ImGui::Spacing();
         if (gameActive) {
             ImGui::TextColored(ColGreen, "%s", kDotFilled);
-            ImGui::SameLine(0, 8);
+            ImGui::SameLine(0, Px(8.0f));
             ImGui::TextColored(ColGreen, "Game Detected \xE2\x80\x94");
-            ImGui::SameLine(0, 8);
+            ImGui::SameLine(0, Px(8.0f));
             const std::string name = Core::WideToUtf8(activeGameName);
             ImGui::TextColored(ColText, "%s", name.c_str());
         } else if (config->autoMode_enabled) {
             ImGui::TextColored(ColAccent, "%s", kDotFilled);
-            ImGui::SameLine(0, 8);
+            ImGui::SameLine(0, Px(8.0f));
             ImGui::TextColored(ColText, "Monitoring");
-            ImGui::SameLine(0, 10);
+            ImGui::SameLine(0, Px(10.0f));
             ImGui::TextColored(ColTextDim, "Scanning processes...");
         } else {
             ImGui::TextColored(ColTextDim, "%s", kDotEmpty);
-            ImGui::SameLine(0, 8);
+            ImGui::SameLine(0, Px(8.0f));
             ImGui::TextColored(ColTextDim, "Detection disabled");
         }
     }
@@ -94,7 +94,7 @@ void App::DrawGamingMode() {
     ImGui::Spacing();
     ImGui::Spacing();
     SectionHeader("AUTOMATION");
-    const ImVec2 cardSize{(ImGui::GetContentRegionAvail().x - 8) * 0.5f, 148};
+    const ImVec2 cardSize{(ImGui::GetContentRegionAvail().x - Px(8.0f)) * 0.5f, Px(148.0f)};
 
     if (BeginCard("##gm_detect", cardSize)) {
         SmallText(ColTextDim, "AUTO DETECTION");
@@ -121,7 +121,7 @@ void App::DrawGamingMode() {
         SmallText(ColTextDim, "  Trigger on any full-screen window");
     }
     EndCard();
-    ImGui::SameLine(0, 8);
+    ImGui::SameLine(0, Px(8.0f));
 
     if (BeginCard("##gm_res", cardSize)) {
         SmallText(ColTextDim, "RESOLUTION STRATEGY");
@@ -143,7 +143,7 @@ void App::DrawGamingMode() {
     ImGui::Spacing();
     ImGui::Spacing();
     SectionHeader("HOW IT WORKS");
-    if (BeginCard("##gm_info", {0, 62})) {
+    if (BeginCard("##gm_info", {0, Px(62.0f)})) {
         ImGui::Spacing();
         ImGui::PushFont(Font(FontSmall));
         ImGui::TextWrapped("Quorvane scans running processes every 500 ms. When a matching game starts, the "

@@ -14,6 +14,7 @@ using namespace Ui;
 namespace {
 
 constexpr ImVec4 kNameDim{0.6644f, 0.7029f, 0.7678f, 1.0f}; // ColTextDim x 1.1
+// Lengths at 96 DPI; every use goes through Px.
 constexpr float kRowHeight = 26.0f;
 constexpr float kSelectableHeight = 22.0f;
 constexpr float kEditorHeight = 126.0f;
@@ -58,26 +59,26 @@ void SaveEdit(App& app, ProfilesState& st) {
 float RoomBelowTable(const ProfilesState& st) {
     const float sp = ImGui::GetStyle().ItemSpacing.y;
     float below = sp + sp + ImGui::GetFrameHeight(); // after the table, Spacing, Remove
-    if (st.profileEditOpen) below += sp + sp + kEditorHeight; // after Remove, Spacing, the card
+    if (st.profileEditOpen) below += sp + sp + Px(kEditorHeight); // after Remove, Spacing, the card
     return below;
 }
 
 void DrawTable(App& app, ProfilesState& st) {
     float h = ImGui::GetContentRegionAvail().y - RoomBelowTable(st);
-    h = std::max(h, 60.0f); // a very small window still shows the header and a row
+    h = std::max(h, Px(60.0f)); // a very small window still shows the header and a row
     const ImGuiTableFlags flags =
         ImGuiTableFlags_Resizable | ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders | ImGuiTableFlags_ScrollY;
     if (!ImGui::BeginTable("##profiles", 3, flags, {0, h})) return;
     ImGui::TableSetupScrollFreeze(0, 1);
     ImGui::TableSetupColumn("Process", ImGuiTableColumnFlags_WidthStretch, 0.38f);
     ImGui::TableSetupColumn("Game", ImGuiTableColumnFlags_WidthStretch, 0.42f);
-    ImGui::TableSetupColumn("Resolution", ImGuiTableColumnFlags_WidthFixed, 90.0f);
+    ImGui::TableSetupColumn("Resolution", ImGuiTableColumnFlags_WidthFixed, Px(90.0f));
     ImGui::PushStyleColor(ImGuiCol_Text, ColTextDim);
     ImGui::TableHeadersRow();
     ImGui::PopStyleColor();
 
     // Every cell's text sits in the middle of the row selector, like the selector's own.
-    const float textDrop = (kSelectableHeight - ImGui::GetTextLineHeight()) * 0.5f;
+    const float textDrop = (Px(kSelectableHeight) - ImGui::GetTextLineHeight()) * 0.5f;
     ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, {0.0f, 0.5f});
     const std::vector<Core::GameProfile>& list = app.profiles->profiles;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
@@ -87,12 +88,12 @@ void DrawTable(App& app, ProfilesState& st) {
         if (!ProfileMatchesFilter(st.filter, process, name)) continue;
 
         const bool selected = st.profileEditIndex == i;
-        ImGui::TableNextRow(ImGuiTableRowFlags_None, kRowHeight);
+        ImGui::TableNextRow(ImGuiTableRowFlags_None, Px(kRowHeight));
         ImGui::TableSetColumnIndex(0);
         ImGui::PushID(i);
         if (ImGui::Selectable(process.c_str(), selected,
                               ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowOverlap,
-                              {0, kSelectableHeight})) {
+                              {0, Px(kSelectableHeight)})) {
             st.profileEditIndex = i;
             // Whole characters only: a cut inside a UTF-8 sequence would be saved as a
             // corrupted name.
@@ -116,19 +117,19 @@ void DrawTable(App& app, ProfilesState& st) {
 
 void DrawEditor(App& app, ProfilesState& st) {
     ImGui::Spacing();
-    if (BeginCard("##pedit", {0, kEditorHeight})) {
+    if (BeginCard("##pedit", {0, Px(kEditorHeight)})) {
         ImGui::PushFont(Font(FontSmall));
         if (st.profileEditIndex < 0) ImGui::TextColored(ColGreen, "NEW PROFILE");
         else ImGui::TextColored(ColAccent, "EDIT PROFILE");
         ImGui::PopFont();
         ImGui::Spacing();
 
-        const float fieldWidth = (ImGui::GetContentRegionAvail().x - 8) * 0.5f;
+        const float fieldWidth = (ImGui::GetContentRegionAvail().x - Px(8.0f)) * 0.5f;
         ImGui::SetNextItemWidth(fieldWidth);
         ImGui::InputText("##ep", st.profileEditProcess, sizeof st.profileEditProcess);
         NoteItem("##ep");
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("Process name (e.g. cs2.exe)");
-        ImGui::SameLine(0, 8);
+        ImGui::SameLine(0, Px(8.0f));
         ImGui::SetNextItemWidth(fieldWidth);
         ImGui::InputText("##en", st.profileEditName, sizeof st.profileEditName);
         NoteItem("##en");
@@ -136,14 +137,15 @@ void DrawEditor(App& app, ProfilesState& st) {
 
         // This row follows at the item spacing (one Spacing more would overflow the card and
         // bring up its scrollbar); slider, Save and Cancel span it flush with the fields.
-        ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 8 - 72 - 6 - 70);
+        ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - Px(8.0f) - Px(72.0f) - Px(6.0f) -
+                                Px(70.0f));
         ImGui::SliderFloat("##er", &st.profileEditMs, 0.5f, 15.625f, "%.3f ms");
         NoteItem("##er");
-        ImGui::SameLine(0, 8);
-        if (ColoredButton("Save", {72, 0}, ColAccent)) SaveEdit(app, st);
+        ImGui::SameLine(0, Px(8.0f));
+        if (ColoredButton("Save", Px({72, 0}), ColAccent)) SaveEdit(app, st);
         NoteItem("Save");
-        ImGui::SameLine(0, 6);
-        if (ImGui::Button("Cancel", {70, 0})) st.profileEditOpen = false;
+        ImGui::SameLine(0, Px(6.0f));
+        if (ImGui::Button("Cancel", Px({70, 0}))) st.profileEditOpen = false;
         NoteItem("Cancel");
     }
     EndCard();
@@ -160,11 +162,11 @@ void App::DrawProfiles() {
     ImGui::Spacing();
 
     // The field and the button together span the width, flush with the table's edge.
-    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 74 - 8);
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - Px(74.0f) - Px(8.0f));
     ImGui::InputTextWithHint("##filter", "Filter by name or process...", st.filter, sizeof st.filter);
     NoteItem("##filter");
-    ImGui::SameLine(0, 8);
-    if (ColoredButton("+ Add", {74, 0}, ColAccent)) {
+    ImGui::SameLine(0, Px(8.0f));
+    if (ColoredButton("+ Add", Px({74, 0}), ColAccent)) {
         st.profileEditProcess[0] = '\0';
         st.profileEditName[0] = '\0';
         st.profileEditMs = 0.5f;
@@ -178,7 +180,7 @@ void App::DrawProfiles() {
 
     ImGui::Spacing();
     if (IndexInRange(st.profileEditIndex, profiles->profiles)) {
-        if (ColoredButton("Remove", {84, 0}, ColRed)) {
+        if (ColoredButton("Remove", Px({84, 0}), ColRed)) {
             profiles->profiles.erase(profiles->profiles.begin() + st.profileEditIndex);
             Publish(*this); // no usage event for a removal
             st.profileEditIndex = -1;

@@ -27,10 +27,10 @@ bool SettingCheckbox(const char* label, bool& setting) {
 
 // A card tall enough for what it holds: `items` items (Spacing counts as one) whose own
 // heights add up to `content`, with the item spacing between them and the card's padding
-// of 12 above and below. Fixed heights (206 and 110 pixels) cut off the last rows, the
+// of 12 (at 96 DPI) above and below. Fixed heights (206 and 110 pixels) cut off the last rows, the
 // update button among them, once the theme's 29-pixel frames are stacked in them.
 float CardHeight(int items, float content) {
-    return content + static_cast<float>(items - 1) * ImGui::GetStyle().ItemSpacing.y + 2 * 12;
+    return content + static_cast<float>(items - 1) * ImGui::GetStyle().ItemSpacing.y + 2 * Px(12.0f);
 }
 
 void Open(const SettingsState& s, const std::string& address) {
@@ -82,23 +82,23 @@ void App::DrawSettings() {
             UpdatePowerState(); // takes effect at once, not at the next change of power source
         }
         if (batteryRule.HoldsBack()) {
-            ImGui::SameLine(0, 10);
+            ImGui::SameLine(0, Px(10.0f));
             SmallText(ColAmber, "On battery: released until mains power returns");
         }
 
         // Stays clickable while a check runs: a press then only sends the event again.
-        if (ColoredButton(s.updateChecking ? "Checking..." : "Check for updates", {148, 0}, ColAccent)) {
+        if (ColoredButton(s.updateChecking ? "Checking..." : "Check for updates", Px({148, 0}), ColAccent)) {
             StartUpdateCheck(false);
             TrackEvent("update_check_manual", nullptr);
         }
         NoteItem("Check for updates");
         if (!s.updateDownloadUrl.empty()) {
-            ImGui::SameLine(0, 8);
-            if (ColoredButton("Download", {92, 0}, ColGreen)) Open(s, s.updateDownloadUrl);
+            ImGui::SameLine(0, Px(8.0f));
+            if (ColoredButton("Download", Px({92, 0}), ColGreen)) Open(s, s.updateDownloadUrl);
             NoteItem("Download");
         }
         if (!s.updateStatusText.empty()) {
-            ImGui::SameLine(0, 10);
+            ImGui::SameLine(0, Px(10.0f));
             SmallText(ColTextDim, s.updateStatusText.c_str());
             NoteItem("##update_status");
         }
@@ -113,7 +113,7 @@ void App::DrawSettings() {
         ImGui::PushFont(Font(FontHeading));
         ImGui::TextColored(ColAccent, "Quorvane");
         ImGui::PopFont();
-        ImGui::SameLine(0, 8);
+        ImGui::SameLine(0, Px(8.0f));
         ImGui::PushFont(Font(FontSmall));
         ImGui::TextColored(ColTextDim, "v%s  \xE2\x80\x94  Windows Timer Resolution Optimizer", kAppVersion);
 
@@ -134,7 +134,7 @@ void App::DrawSettings() {
         ImGui::PopFont();
 
         ImGui::Spacing();
-        if (ColoredButton("Send Feedback", {148, 0}, ColAccent)) {
+        if (ColoredButton("Send Feedback", Px({148, 0}), ColAccent)) {
             s.feedbackOpen = true;
             s.feedbackSend->feedbackResult = 0;
             TrackEvent("feedback_opened", nullptr);

@@ -31,6 +31,9 @@ struct SettingsState {
 
     // Feedback dialog.
     bool feedbackOpen = false;
+    // The DPI scale the dialog was last sized at (0: never): a change while it is open
+    // sizes and centres it again.
+    float feedbackScale = 0.0f;
     std::int32_t feedbackType = 1; // 0 bug, 1 feedback, 2 feature
     char feedbackMessage[2048] = {};
     char feedbackContact[256] = {};

@@ -34,7 +34,7 @@ void App::DrawResolutionSweep() {
 
     ImGui::Spacing();
     SectionHeader("BEST RESOLUTION SEARCH");
-    if (BeginCard("##sweepplan", {0, 112})) {
+    if (BeginCard("##sweepplan", {0, Px(112.0f)})) {
         // Every column starts on the same line: a group placed with SameLine would
         // otherwise inherit the previous frame's text offset and sit a few pixels lower.
         const float rowY = ImGui::GetCursorPosY();
@@ -47,20 +47,20 @@ void App::DrawResolutionSweep() {
         if (config) {
             ImGui::BeginGroup();
             ImGui::AlignTextToFramePadding(); // the same text offset as the columns beside it
-            changed |= MsField("FROM (ms)", "##sfrom", config->sweep_fromMs, 90);
+            changed |= MsField("FROM (ms)", "##sfrom", config->sweep_fromMs, Px(90.0f));
             ImGui::EndGroup();
-            column(12);
+            column(Px(12.0f));
             ImGui::BeginGroup();
-            changed |= MsField("TO (ms)", "##sto", config->sweep_toMs, 90);
+            changed |= MsField("TO (ms)", "##sto", config->sweep_toMs, Px(90.0f));
             ImGui::EndGroup();
-            column(12);
+            column(Px(12.0f));
             ImGui::BeginGroup();
-            changed |= MsField("STEP (ms)", "##sstep", config->sweep_stepMs, 90);
+            changed |= MsField("STEP (ms)", "##sstep", config->sweep_stepMs, Px(90.0f));
             ImGui::EndGroup();
-            column(12);
+            column(Px(12.0f));
             ImGui::BeginGroup();
             SmallText(ColTextDim, "SLEEPS PER STEP");
-            ImGui::SetNextItemWidth(90);
+            ImGui::SetNextItemWidth(Px(90.0f));
             int samples = config->sweep_samples;
             if (ImGui::InputInt("##ssamples", &samples, 0, 0)) {
                 auto lock = Core::AppConfig::LockForUpdate();
@@ -72,14 +72,14 @@ void App::DrawResolutionSweep() {
         ImGui::EndDisabled();
         if (changed) config->Save();
 
-        column(16);
+        column(Px(16.0f));
         ImGui::BeginGroup();
         SmallText(ColTextDim, " ");
         if (running) {
-            if (ColoredButton("Cancel", {120, 0}, ColRed)) sweep->Cancel();
+            if (ColoredButton("Cancel", Px({120, 0}), ColRed)) sweep->Cancel();
         } else {
             ImGui::BeginDisabled(!sweep || !config);
-            if (ColoredButton("Start Search", {120, 0}, ColAccent)) {
+            if (ColoredButton("Start Search", Px({120, 0}), ColAccent)) {
                 const Core::SweepPlan plan =
                     Core::MakeSweepPlan(config->sweep_fromMs, config->sweep_toMs, config->sweep_stepMs,
                                         config->sweep_settleMs, config->sweep_samples);
@@ -91,7 +91,7 @@ void App::DrawResolutionSweep() {
             ImGui::EndDisabled();
         }
         ImGui::EndGroup();
-        column(12);
+        column(Px(12.0f));
         ImGui::BeginGroup();
         SmallText(ColTextDim, " ");
         const Core::SweepPlan shown = config ? Core::MakeSweepPlan(config->sweep_fromMs, config->sweep_toMs,
@@ -128,14 +128,14 @@ void App::DrawResolutionSweep() {
         std::snprintf(text, sizeof text, "Best: %.3f ms  \xC2\xB7  Sleep(1) mean %.2f ms, p99 %.2f ms", best.requestedMs,
                       best.stats.meanMs, best.stats.p99Ms);
         ImGui::TextColored(ColGreen, "%s", text);
-        ImGui::SameLine(0, 12);
+        ImGui::SameLine(0, Px(12.0f));
         ImGui::BeginDisabled(running);
-        if (ColoredButton("Apply", {80, 0}, ColGreen)) ApplyResolution(best.requestedMs);
-        ImGui::SameLine(0, 8);
+        if (ColoredButton("Apply", Px({80, 0}), ColGreen)) ApplyResolution(best.requestedMs);
+        ImGui::SameLine(0, Px(8.0f));
         if (profiles && !profiles->profiles.empty()) {
             sweepProfile = std::min(sweepProfile, static_cast<int>(profiles->profiles.size()) - 1);
             const std::string current = Core::WideToUtf8(profiles->profiles[static_cast<size_t>(sweepProfile)].name);
-            ImGui::SetNextItemWidth(150);
+            ImGui::SetNextItemWidth(Px(150.0f));
             if (ImGui::BeginCombo("##sweepprofile", current.c_str())) {
                 for (size_t i = 0; i < profiles->profiles.size(); ++i) {
                     const std::string name = Core::WideToUtf8(profiles->profiles[i].name) + "##p" + std::to_string(i);
@@ -144,8 +144,8 @@ void App::DrawResolutionSweep() {
                 }
                 ImGui::EndCombo();
             }
-            ImGui::SameLine(0, 8);
-            if (ColoredButton("Store in Profile", {124, 0}, ColAccent)) {
+            ImGui::SameLine(0, Px(8.0f));
+            if (ColoredButton("Store in Profile", Px({124, 0}), ColAccent)) {
                 profiles->profiles[static_cast<size_t>(sweepProfile)].resMs = best.requestedMs;
                 profiles->Save();
                 if (monitor) monitor->SetProfiles(profiles->profiles);
@@ -156,11 +156,11 @@ void App::DrawResolutionSweep() {
     }
 
     ImGui::Spacing();
-    const float graphH = 90;
-    const float tableH = ImGui::GetContentRegionAvail().y - graphH - 9;
+    const float graphH = Px(90.0f);
+    const float tableH = ImGui::GetContentRegionAvail().y - graphH - Px(9.0f);
     const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_ScrollY |
                                   ImGuiTableFlags_BordersOuter;
-    if (ImGui::BeginTable("##sweeprows", 6, flags, {0, tableH > 60 ? tableH : 60})) {
+    if (ImGui::BeginTable("##sweeprows", 6, flags, {0, tableH > Px(60.0f) ? tableH : Px(60.0f)})) {
         ImGui::TableSetupScrollFreeze(0, 1);
         const char* heads[] = {"REQUESTED", "IN FORCE", "MEAN", "STD DEV", "P99", "MAX"};
         for (const char* h : heads) ImGui::TableSetupColumn(h);
