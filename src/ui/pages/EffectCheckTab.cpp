@@ -27,6 +27,20 @@ void SleepTile(const char* id, const char* label, bool valid, const Core::SleepS
     StatTile(id, label, value, valid ? colour : ColTextDim, size);
 }
 
+// How much taller than one line the note beside the offer's buttons is, wrapped in what the
+// buttons leave of a card this wide. It fills that room at 96 DPI; font sizes rounded up to
+// whole pixels make it a little longer at 150 %, where it takes a second line.
+float NoteExtraHeight(const Core::TimerScopeVerdict& v, const char* note, float cardWidth) {
+    float beside = Px(10.0f); // the gap after the buttons
+    if (v.globalValueWouldHelp) beside += Px(220.0f);
+    if (v.globalValueRemovable) beside += Px(220.0f) + (v.globalValueWouldHelp ? Px(8.0f) : 0.0f);
+    ImGui::PushFont(Font(FontSmall));
+    const float wrap = cardWidth - 2 * Px(14.0f) - beside; // inside the card's side padding
+    const float extra = ImGui::CalcTextSize(note, nullptr, false, wrap).y - ImGui::GetFontSize();
+    ImGui::PopFont();
+    return extra;
+}
+
 } // namespace
 
 void App::DrawEffectCheck() {
@@ -35,9 +49,12 @@ void App::DrawEffectCheck() {
     SectionHeader("DOES A REQUEST REACH YOUR GAME?");
     const float small = Font(FontSmall)->FontSize;
     const bool offer = v.globalValueWouldHelp || v.globalValueRemovable;
+    const char* note =
+        elevatedNote.empty() ? "Asks for administrator consent; takes effect after Windows restarts." : elevatedNote.c_str();
+    const float noteExtra = offer ? NoteExtraHeight(v, note, ImGui::GetContentRegionAvail().x) : 0.0f;
     const float height = Px(12.0f) * 2 + Font(FontHeading)->FontSize + 3 * small + 4 * Px(8.0f) +
                          ImGui::GetTextLineHeight() * 2 +
-                         (offer ? ImGui::GetFrameHeight() + Px(8.0f) + small : 0);
+                         (offer ? ImGui::GetFrameHeight() + Px(8.0f) + small + noteExtra : 0);
     if (BeginCard("##scope", {0, height})) {
         ImGui::PushFont(Font(FontHeading));
         ImGui::TextColored(ColText, "%s", v.productText.empty() ? "Windows (version unknown)" : v.productText.c_str());
@@ -69,9 +86,10 @@ void App::DrawEffectCheck() {
             ImGui::EndDisabled();
             ImGui::SameLine(0, Px(10.0f));
             ImGui::SetCursorPosY(ImGui::GetCursorPosY() + Px(4.0f));
-            SmallText(ColTextDim, elevatedNote.empty()
-                                  ? "Asks for administrator consent; takes effect after Windows restarts."
-                                  : elevatedNote.c_str());
+            // Wrapped rather than cut at the card's edge (see NoteExtraHeight).
+            ImGui::PushTextWrapPos(0.0f);
+            SmallText(ColTextDim, note);
+            ImGui::PopTextWrapPos();
         }
     }
     EndCard();

@@ -6,12 +6,29 @@
 #include "ui/ItemProbe.h"
 #include "ui/Theme.h"
 
+#include <algorithm>
+
 using namespace Ui;
 
 namespace {
 
 constexpr const char* kDotFilled = "\xE2\x97\x8F"; // U+25CF
 constexpr const char* kDotEmpty = "\xE2\x97\x8B";  // U+25CB
+constexpr const char* kHowItWorks =
+    "Quorvane scans running processes every 500 ms. When a matching game starts, the profile's timer "
+    "resolution is applied. On exit the idle resolution is restored, reducing CPU wake-ups and power draw.";
+
+// The "how it works" card: 62 pixels at 96 DPI, or taller where the text needs a line more
+// than that holds. Font sizes round to whole pixels, so at 150 % the small font is a little
+// larger than the scale and the text can wrap once more than at 96 DPI.
+float InfoCardHeight() {
+    ImGui::PushFont(Font(FontSmall));
+    const float wrap = ImGui::GetContentRegionAvail().x - 2 * Px(14.0f); // the card's side padding
+    const float text = ImGui::CalcTextSize(kHowItWorks, nullptr, false, wrap).y;
+    ImGui::PopFont();
+    // Padding above and below, the Spacing, the text.
+    return std::max(Px(62.0f), 2 * Px(12.0f) + ImGui::GetStyle().ItemSpacing.y + text);
+}
 
 Core::DetectionMode ModeFor(bool fullScreenFallback) {
     return fullScreenFallback ? Core::DetectionMode::ProcessThenFullScreen : Core::DetectionMode::ProcessOnly;
@@ -143,12 +160,10 @@ void App::DrawGamingMode() {
     ImGui::Spacing();
     ImGui::Spacing();
     SectionHeader("HOW IT WORKS");
-    if (BeginCard("##gm_info", {0, Px(62.0f)})) {
+    if (BeginCard("##gm_info", {0, InfoCardHeight()})) {
         ImGui::Spacing();
         ImGui::PushFont(Font(FontSmall));
-        ImGui::TextWrapped("Quorvane scans running processes every 500 ms. When a matching game starts, the "
-                           "profile's timer resolution is applied. On exit the idle resolution is restored, "
-                           "reducing CPU wake-ups and power draw.");
+        ImGui::TextWrapped("%s", kHowItWorks);
         ImGui::PopFont();
     }
     EndCard();
