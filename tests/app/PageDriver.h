@@ -14,19 +14,24 @@ namespace AppTest {
 
 class PageDriver {
 public:
-    static constexpr float kWidth = 920.0f; // the window's client size
+    static constexpr float kWidth = 920.0f; // the window's client size at 96 DPI
     static constexpr float kHeight = 640.0f;
 
-    explicit PageDriver(App& target) : app(target) {}
+    // clientSize: the window's client area in pixels (at a DPI scale s, the program's
+    // window is kWidth x kHeight times s).
+    explicit PageDriver(App& target, ImVec2 clientSize = {kWidth, kHeight}) : app(target), size(clientSize) {}
+
+    // The window was resized (as it is when its DPI changes); takes effect at the next frame.
+    void SetClientSize(ImVec2 clientSize) { size = clientSize; }
 
     // One frame as the main loop draws it: timer sample, NewFrame, the frame, Render.
     void Frame() {
         ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = {kWidth, kHeight};
+        io.DisplaySize = size;
         io.DeltaTime = 1.0f / 60.0f;
         app.SampleTimer();
         ImGui::NewFrame();
-        app.BuildFrame(kWidth, kHeight);
+        app.BuildFrame(size.x, size.y);
         ImGui::Render();
     }
 
@@ -53,6 +58,19 @@ public:
         return nullptr;
     }
 
+    // Selects the tab with this label from the next frame on, as a click on it would (its
+    // tab bar must have been drawn once).
+    static void SelectTab(const char* label) {
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        for (int i = 0; i < g.TabBars.GetMapSize(); ++i) {
+            ImGuiTabBar* bar = g.TabBars.TryGetMapData(i);
+            if (bar == nullptr) continue;
+            for (ImGuiTabItem& tab : bar->Tabs) {
+                if (std::strcmp(ImGui::TabBarGetTabName(bar, &tab), label) == 0) bar->NextSelectedTabId = tab.ID;
+            }
+        }
+    }
+
     // Whether the last frame drew the child window with this id.
     static bool Drawn(const char* id) {
         const ImGuiWindow* w = Child(id);
@@ -76,6 +94,7 @@ public:
 
 private:
     App& app;
+    ImVec2 size;
 };
 
 } // namespace AppTest
