@@ -140,8 +140,9 @@ def kill_leftovers():
     subprocess.run(["wine", "taskkill", "/im", "Quorvane.exe", "/f"], capture_output=True)
 
 
-def run_tests(tests):
-    """Runs each (name, function) in order; prints a line per test; exit code 1 on failure."""
+def run_tests(tests, finish=None):
+    """Runs each (name, function) in order; prints a line per test; exit code 1 on failure.
+    finish runs after the last test, whatever happened."""
     # The first Wine process of a run may start the server and update the prefix: do that
     # before anything is timed.
     wine("cmd", "/c", "exit", timeout=300)
@@ -156,5 +157,7 @@ def run_tests(tests):
             failed += 1
             print(f"[FAIL] {name}: {e}", flush=True)
     kill_leftovers()
+    if finish:
+        finish()
     print(f"{len(tests) - failed}/{len(tests)} passed", flush=True)
     sys.exit(1 if failed else 0)
