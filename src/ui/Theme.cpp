@@ -39,7 +39,9 @@ ImVec4 Brighten(const ImVec4& c, float factor) {
 
 float FontSizeFor(FontRole role, float scale) {
     const float base = kFontSizes[role];
-    return scale == 1.0f ? base : std::round(base * scale);
+    // Halves round down: a font a fraction larger than the lengths around it would make
+    // rows that just fit at 100 % overflow when scaled.
+    return scale == 1.0f ? base : std::ceil(base * scale - 0.5f);
 }
 
 void ApplyTheme(float scale) {

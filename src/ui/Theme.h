@@ -26,7 +26,8 @@ constexpr ImVec4 WithAlpha(ImVec4 c, float a) { return {c.x, c.y, c.z, a}; }
 enum FontRole { FontBody = 0, FontHeading = 1, FontSmall = 2, FontDisplay = 3, FontRoleCount = 4 };
 // Pixel size of each role at 96 DPI; the atlas is built at these times the DPI scale.
 inline constexpr float kFontSizes[FontRoleCount] = {15.0f, 18.0f, 13.0f, 34.0f};
-// A role's pixel size at a DPI scale (whole pixels, so glyphs stay crisp; exact at 1).
+// A role's pixel size at a DPI scale (whole pixels, so glyphs stay crisp, halves rounded
+// down; exact at 1).
 float FontSizeFor(FontRole role, float scale);
 
 // The font that serves a role in the current context; never null once fonts are built.

@@ -37,7 +37,7 @@ TEST(DpiScale, FontSizesAreExactAt96DpiAndWholePixelsAbove) {
         float scale, size;
     } cases[] = {
         {Ui::FontBody, 1.0f, 15.0f},  {Ui::FontSmall, 1.0f, 13.0f},   {Ui::FontDisplay, 1.0f, 34.0f},
-        {Ui::FontBody, 1.5f, 23.0f},  {Ui::FontSmall, 1.5f, 20.0f},   {Ui::FontHeading, 1.5f, 27.0f},
+        {Ui::FontBody, 1.5f, 22.0f},  {Ui::FontSmall, 1.5f, 19.0f},   {Ui::FontHeading, 1.5f, 27.0f},
         {Ui::FontBody, 1.25f, 19.0f}, {Ui::FontDisplay, 2.0f, 68.0f},
     };
     for (const auto& c : cases)

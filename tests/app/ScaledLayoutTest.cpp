@@ -235,9 +235,10 @@ TEST_F(ScaledLayout, ToastScalesWithItsTexts) {
         ASSERT_EQ(scaled.size(), base.size()) << s;
         for (const auto& [colour, box] : base) {
             ASSERT_EQ(scaled.count(colour), 1u) << std::hex << colour;
-            // Anti-aliasing fringes stay half a pixel wide at every scale.
+            // Anti-aliasing fringes stay half a pixel wide at every scale, and glyphs keep
+            // the whole-pixel advances of the font baked at its rounded size.
             for (int i = 0; i < 4; ++i)
-                EXPECT_NEAR(scaled.at(colour)[i], s * box[i], 1.5f)
+                EXPECT_NEAR(scaled.at(colour)[i], s * box[i], 2.5f)
                     << s << " colour " << std::hex << colour << " [" << i << "]";
         }
     }
