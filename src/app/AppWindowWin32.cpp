@@ -268,8 +268,11 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         // The fonts and the style are rebuilt before the window takes its new size, so the
         // next frame is drawn at the new scale throughout.
         if (imguiReady) ApplyDpi(static_cast<float>(HIWORD(wParam)) / 96.0f);
-        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-        MoveWindowTo(wnd, Placement::FitToWorkArea(FromRect(suggested), WorkAreaOf(suggested)));
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        if (suggested != nullptr && suggested->right > suggested->left && suggested->bottom > suggested->top)
+            MoveWindowTo(wnd, Placement::FitToWorkArea(FromRect(*suggested), WorkAreaOf(*suggested)));
+        else
+            FitWindowToDpi(*this); // no usable suggestion: our own size at the new DPI
         pacer.SetRefreshRate(RefreshRateOf(wnd));
         return 0;
     }

@@ -1,0 +1,63 @@
+// WM_DPICHANGED through the real window procedure, window, device and interface, under
+// Wine. Windows sends this message from inside the process when the window reaches a
+// monitor of another scale, so it is sent in-process here too (another process cannot
+// hand over the suggested rectangle).
+#include "app/App.h"
+#include "app/MainWindowWin32.h"
+#include "ui/Scale.h"
+
+#include <windows.h>
+
+#include <imgui.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DpiChange, WindowTakesTheSuggestedRectangleAndTheInterfaceRescalesAtOnce) {
+    App app;
+    app.config = std::make_unique<Core::AppConfig>(); // defaults; never saved
+    ASSERT_TRUE(CreateMainWindow(app, GetModuleHandleW(nullptr)));
+    ASSERT_TRUE(app.InitImGui());
+    ShowWindow(app.hwnd, SW_SHOW);
+    app.RenderFrame();
+    const float bodyAt96 = ImGui::GetIO().FontDefault->FontSize;
+    const ImVec2 paddingAt96 = ImGui::GetStyle().WindowPadding;
+    ASSERT_EQ(bodyAt96, 15.0f);
+
+    RECT suggested{40, 20, 1440, 880};
+    SendMessageW(app.hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT now{};
+    GetWindowRect(app.hwnd, &now);
+    EXPECT_EQ(now.left, 40);
+    EXPECT_EQ(now.top, 20);
+    EXPECT_EQ(now.right - now.left, 1400);
+    EXPECT_EQ(now.bottom - now.top, 860);
+    // Before any frame: fonts rebuilt at their scaled sizes, style scaled from the theme.
+    EXPECT_EQ(Ui::DpiScale(), 1.5f);
+    EXPECT_EQ(ImGui::GetIO().FontDefault->FontSize, 22.0f);
+    EXPECT_EQ(ImGui::GetStyle().WindowPadding.x, paddingAt96.x * 1.5f);
+    // The renderer makes its font texture again, and the frame is drawn.
+    app.RenderFrame();
+    EXPECT_NE(ImGui::GetIO().Fonts->TexID, nullptr);
+    EXPECT_FALSE(app.graphics.Lost());
+
+    // Back to 100 %: exactly the 96-DPI interface again, nothing compounded.
+    RECT back{40, 20, 976, 699};
+    SendMessageW(app.hwnd, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&back));
+    EXPECT_EQ(ImGui::GetIO().FontDefault->FontSize, bodyAt96);
+    EXPECT_EQ(ImGui::GetStyle().WindowPadding.x, paddingAt96.x);
+    app.RenderFrame();
+
+    // A suggestion without a usable rectangle keeps a usable window.
+    SendMessageW(app.hwnd, WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
+    GetWindowRect(app.hwnd, &now);
+    EXPECT_GE(now.right - now.left, 640);
+    app.config.reset(); // the test's window position is not the user's
+    // The window's destruction asked this thread's (absent) loop to quit; later tests pump.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+} // namespace
