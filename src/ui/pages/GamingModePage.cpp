@@ -30,10 +30,6 @@ float InfoCardHeight() {
     return std::max(Px(62.0f), 2 * Px(12.0f) + ImGui::GetStyle().ItemSpacing.y + text);
 }
 
-Core::DetectionMode ModeFor(bool fullScreenFallback) {
-    return fullScreenFallback ? Core::DetectionMode::ProcessThenFullScreen : Core::DetectionMode::ProcessOnly;
-}
-
 // A full-width slider over a float copy of a double setting; true when it was changed
 // (every frame of a drag that moves the value).
 bool ResolutionSlider(const char* id, const char* format, double& setting, const char* tooltip) {
@@ -60,7 +56,7 @@ void SetGameDetection(App& app, bool enabled) {
         if (app.monitor) {
             app.monitor->SetProfiles(app.profiles->profiles);
             // The box shows the stored fallback setting; make the monitor follow it too.
-            app.monitor->SetMode(ModeFor(app.config->autoMode_windowFocusMode));
+            app.monitor->SetMode(Core::DetectionModeFor(app.config->autoMode_windowFocusMode));
             app.monitor->Start();
         }
     } else {
@@ -129,7 +125,7 @@ void App::DrawGamingMode() {
                 auto lock = Core::AppConfig::LockForUpdate();
                 config->autoMode_windowFocusMode = fallback;
             }
-            if (monitor) monitor->SetMode(ModeFor(fallback));
+            if (monitor) monitor->SetMode(Core::DetectionModeFor(fallback));
             config->Save();
             TrackEvent("window_focus_mode_toggled", {{"enabled", fallback}});
         }
