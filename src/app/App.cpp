@@ -30,8 +30,14 @@ void App::ShowToast(const char* title, const char* message) {
     toastTick = Core::TickCountMs();
 }
 
+void App::TakeTimerFromDiagnostics() {
+    if (sweep && sweep->IsRunning()) sweep->Cancel();
+    if (effectCheck && effectCheck->IsRunning()) effectCheck->Cancel();
+}
+
 void App::ApplyResolution(double ms) {
     if (!timer || timer->setFn == nullptr) return;
+    TakeTimerFromDiagnostics();
     if (batteryRule.HoldsBack()) {
         // On battery with the option on: remember the choice for mains power, request nothing.
         config->lastResolutionMs = ms;
@@ -58,6 +64,7 @@ void App::ApplyResolution(double ms) {
 }
 
 void App::RestoreDefault() {
+    TakeTimerFromDiagnostics();
     if (timer) timer->Release(); // a refusal is ignored: the rest runs anyway
     config->lastResolutionMs = 0.0;
     config->Save();
@@ -85,6 +92,8 @@ void App::ReapplyLastResolution() {
 }
 
 void App::OnTrayCommand(unsigned int id) {
+    if (id == Core::ID_TRAY_SET_05 || id == Core::ID_TRAY_SET_10 || id == Core::ID_TRAY_RESTORE)
+        TakeTimerFromDiagnostics();
     if (timer) {
         std::uint32_t units = 0;
         if (id == Core::ID_TRAY_SET_05 && timer->setFn != nullptr) timer->Set(5000, units);

@@ -131,6 +131,12 @@ public:
     void ApplyResolution(double ms);
     void RestoreDefault();
     void UpdateTrayTooltip();
+    // Before the controller changes the request (any action, game event, tray command or
+    // power change): a running sweep is cancelled (it gives back the request it found at
+    // its start, which a change made meanwhile would otherwise be undone by) and a running
+    // effect check too (it would measure two settings as one). Each ends before this
+    // returns, so what is then set is what stays in force and what is shown.
+    void TakeTimerFromDiagnostics();
     // The silent start-up re-apply of the last applied resolution.
     void ReapplyLastResolution();
     // Tray quick commands: timer and tooltip only.

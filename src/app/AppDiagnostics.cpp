@@ -44,11 +44,12 @@ void App::UpdatePowerState() {
     const Core::BatteryAction action =
         batteryRule.Update(config->power_releaseOnBattery, powerSource(), timer->active.load());
     if (action == Core::BatteryAction::Release) {
-        if (sweep && sweep->IsRunning()) sweep->Cancel(); // the sweep gives its request back
+        TakeTimerFromDiagnostics();
         timer->Release();
         ShowToast("On Battery", "Timer resolution given back until mains power returns");
         UpdateTrayTooltip();
     } else if (action == Core::BatteryAction::Reapply) {
+        TakeTimerFromDiagnostics();
         if (ShouldReapply(config->lastResolutionMs)) {
             std::uint32_t units = 0;
             timer->Set(Core::MsToUnits(config->lastResolutionMs), units);

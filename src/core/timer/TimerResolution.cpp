@@ -13,6 +13,7 @@ TimerResolution::~TimerResolution() {
 
 bool TimerResolution::Set(uint32_t desiredUnits, uint32_t& actualUnits) {
     if (setFn == nullptr) return false;
+    std::lock_guard lock(requestMutex);
     uint32_t reported = 0;
     if (setFn(desiredUnits, 1, &reported) != 0) return false;
     actualUnits = reported;
@@ -23,7 +24,9 @@ bool TimerResolution::Set(uint32_t desiredUnits, uint32_t& actualUnits) {
 }
 
 bool TimerResolution::Release() {
-    if (setFn == nullptr || !active.load()) return true;
+    if (setFn == nullptr) return true;
+    std::lock_guard lock(requestMutex);
+    if (!active.load()) return true;
     uint32_t reported = 0; // the kernel's answer to a withdrawal is of no use
     if (setFn(0, 0, &reported) != 0) return false;
     // Flag before value, the mirror of Set.

@@ -2,14 +2,19 @@
 // The process's own timer-resolution request, made through ntdll's
 // NtQueryTimerResolution / NtSetTimerResolution.
 //
-// Threads: Set and Release run on the window thread, the game monitor's worker, a
-// crashing thread, the console-control thread and the at-exit thread, without a lock.
-// `active` and `currentUnits` are atomics read every frame; Set publishes the value
-// before the flag and Release clears the flag before the value, so a reader that sees
-// `active` true reads a value that belongs to a held request.
+// Threads: Set and Release run on the window thread, the sweep's worker, a crashing
+// thread, the console-control thread and the at-exit thread. One lock makes each kernel
+// call and the state it leaves one step, so `active` always says what the kernel holds
+// (a release racing a set could otherwise leave the kernel holding a request that the
+// flag calls withdrawn, and nothing would give it back at exit). The lock is recursive:
+// a thread that crashes inside Set runs the restore guard, which releases, on itself.
+// `active` and `currentUnits` are atomics read every frame without the lock; Set
+// publishes the value before the flag and Release clears the flag before the value, so a
+// reader that sees `active` true reads a value that belongs to a held request.
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 namespace Core {
 
@@ -51,6 +56,9 @@ public:
     // Whether the process was exempted from the timer throttling that Windows 11 applies
     // to hidden or minimised windows (without it such a request may be ignored).
     bool throttlingOptOut = false;
+
+private:
+    std::recursive_mutex requestMutex; // held for one kernel call and its bookkeeping
 };
 
 // Exempts this process from timer-resolution throttling (Windows 11 may otherwise ignore

@@ -69,6 +69,7 @@ void SetGameDetection(App& app, bool enabled) {
         // Set directly: no toast, no usage event, lastResolutionMs unchanged. A refusal
         // records nothing and shows nothing.
         if (app.timer && app.timer->setFn != nullptr) {
+            app.TakeTimerFromDiagnostics();
             std::uint32_t units = 0;
             if (app.timer->Set(Core::MsToUnits(app.config->autoMode_idleResMs), units)) app.UpdateTrayTooltip();
         }
