@@ -5,14 +5,70 @@
 //   WindowProbeWin32 minimize  minimises the window
 //   WindowProbeWin32 restore   restores it
 //   WindowProbeWin32 move X Y  moves it (outer top-left corner), as a drag would
+//   WindowProbeWin32 stats     prints the owning process's handles, private bytes, working
+//                              set and threads
+//   WindowProbeWin32 tray EVENT  posts the tray icon's notification EVENT (decimal), as the
+//                              notification area does (513+2=515 double click, 1025 Enter)
 //   WindowProbeWin32 endsession  sends what Windows sends at logoff: WM_QUERYENDSESSION,
 //                              then WM_ENDSESSION (ending); prints query=<its answer>
 // Exit code 0 when the window exists, 1 when it does not.
 #include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 #include <cstring>
+
+namespace {
+
+// Handles a process holds, from the system's handle table: Wine answers
+// GetProcessHandleCount with 0, but lists every process's handles here (the extended
+// class where it exists: its process ids are not cut to 16 bits).
+long HandlesOf(DWORD pid) {
+    using QueryFn = LONG(NTAPI*)(ULONG, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (query == nullptr) return -1;
+    struct Extended {
+        PVOID object;
+        ULONG_PTR pid, handle;
+        ULONG access;
+        USHORT creator, type;
+        ULONG attributes, reserved;
+    };
+    struct Classic {
+        USHORT pid, creator;
+        UCHAR type, flags;
+        USHORT handle;
+        PVOID object;
+        ACCESS_MASK access;
+    };
+    std::vector<unsigned char> buffer(1 << 20);
+    for (ULONG cls : {64UL, 16UL}) {
+        LONG status;
+        ULONG needed = 0;
+        while ((status = query(cls, buffer.data(), static_cast<ULONG>(buffer.size()), &needed)) ==
+                   static_cast<LONG>(0xC0000004) && buffer.size() < (256u << 20))
+            buffer.resize(buffer.size() * 2);
+        if (status != 0) continue;
+        long count = 0;
+        const ULONG_PTR entries = *reinterpret_cast<ULONG_PTR*>(buffer.data());
+        if (cls == 64) {
+            const auto* e = reinterpret_cast<const Extended*>(buffer.data() + 2 * sizeof(ULONG_PTR));
+            for (ULONG_PTR i = 0; i < entries; ++i) count += e[i].pid == pid ? 1 : 0;
+        } else {
+            const ULONG n = *reinterpret_cast<ULONG*>(buffer.data());
+            const auto* e = reinterpret_cast<const Classic*>(buffer.data() + sizeof(ULONG_PTR));
+            for (ULONG i = 0; i < n; ++i) count += e[i].pid == static_cast<USHORT>(pid) ? 1 : 0;
+        }
+        return count;
+    }
+    return -1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "info";
@@ -30,6 +86,33 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(command, "move") == 0 && argc > 3) {
         SetWindowPos(wnd, nullptr, std::atoi(argv[2]), std::atoi(argv[3]), 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (std::strcmp(command, "stats") == 0) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(wnd, &pid);
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+        PROCESS_MEMORY_COUNTERS_EX memory{};
+        if (process != nullptr) {
+            GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
+            CloseHandle(process);
+        }
+        const long handles = HandlesOf(pid);
+        int threads = 0;
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        if (snapshot != INVALID_HANDLE_VALUE) {
+            for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+                if (entry.th32OwnerProcessID == pid) ++threads;
+            CloseHandle(snapshot);
+        }
+        // Wine reports no private bytes (0); the working set is what it does report.
+        std::printf("handles=%ld private=%llu working=%llu threads=%d\n", handles,
+                    static_cast<unsigned long long>(memory.PrivateUsage),
+                    static_cast<unsigned long long>(memory.WorkingSetSize), threads);
+        std::fflush(stdout);
+        return 0;
+    } else if (std::strcmp(command, "tray") == 0 && argc > 2) {
+        PostMessageW(wnd, 0x8000 + 0x64 /* WM_TRAYICON */, 1, std::atoi(argv[2]));
     } else if (std::strcmp(command, "endsession") == 0) {
         // Windows waits about five seconds for each answer before it ends the process.
         DWORD_PTR answer = 0;
