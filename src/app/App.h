@@ -195,6 +195,18 @@ public:
     // The battery option: called on power notifications and once per frame.
     void UpdatePowerState();
     void PollElevatedChange();
+    // Once per frame: a fault a worker caught (game monitor, benchmark, usage-event
+    // senders) becomes a toast; the workers themselves never end the program.
+    void PollWorkerFaults();
+    // Runs once, right after teardown has destroyed the main window and before the slow
+    // part (services, timer): the entry releases the single-instance mutex there, so that
+    // a copy started meanwhile gets a window of its own instead of handing over to none.
+    std::function<void()> onWindowGone;
+    // Set by the entry for the teardown that ends the process: the window is then not
+    // destroyed but left to the system, which takes it with the process a moment later.
+    // Hiding a shown window costs nothing on Windows, but under Wine without a window
+    // manager (Xvfb) every hide waits 2 s for an acknowledgement that never comes.
+    bool windowGoesWithProcess = false;
     std::future<Core::ElevatedResult> elevatedPending;
     bool elevatedEnable = false;
 

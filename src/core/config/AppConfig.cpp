@@ -2,6 +2,7 @@
 #include "core/config/AppData.h"
 #include "core/config/AtomicFile.h"
 #include "core/config/JsonFile.h"
+#include "core/config/SettingLimits.h"
 
 namespace Core {
 namespace {
@@ -48,8 +49,8 @@ void AppConfig::LoadFrom(const std::wstring& folder) {
         ui_minimizeToTray = doc.value("ui_minimizeToTray", defaults.ui_minimizeToTray);
         ui_showInTaskbar = doc.value("ui_showInTaskbar", defaults.ui_showInTaskbar);
         // Integers: a floating value is truncated toward zero, a boolean gives 0 or 1.
-        ui_windowX = doc.value("ui_windowX", defaults.ui_windowX);
-        ui_windowY = doc.value("ui_windowY", defaults.ui_windowY);
+        ui_windowX = ReadInt32Setting(doc, "ui_windowX", defaults.ui_windowX);
+        ui_windowY = ReadInt32Setting(doc, "ui_windowY", defaults.ui_windowY);
         autoStart = doc.value("autoStart", defaults.autoStart);
         lastResolutionMs = doc.value("lastResolutionMs", defaults.lastResolutionMs);
         benchmarkRunning = doc.value("benchmarkRunning", defaults.benchmarkRunning);
@@ -60,39 +61,44 @@ void AppConfig::LoadFrom(const std::wstring& folder) {
         sweep_fromMs = doc.value("sweep_fromMs", defaults.sweep_fromMs);
         sweep_toMs = doc.value("sweep_toMs", defaults.sweep_toMs);
         sweep_stepMs = doc.value("sweep_stepMs", defaults.sweep_stepMs);
-        sweep_settleMs = doc.value("sweep_settleMs", defaults.sweep_settleMs);
-        sweep_samples = doc.value("sweep_samples", defaults.sweep_samples);
+        sweep_settleMs = ReadInt32Setting(doc, "sweep_settleMs", defaults.sweep_settleMs);
+        sweep_samples = ReadInt32Setting(doc, "sweep_samples", defaults.sweep_samples);
     } catch (...) {
         keepRejectedFile = true;
     }
+    KeepWithinLimits(*this);
     if (telemetry_client_id.empty()) telemetry_client_id = GenerateClientId();
 }
 
 void AppConfig::SaveTo(const std::wstring& folder) const {
     const std::lock_guard<std::recursive_mutex> hold(ConfigMutex());
     try {
+        // What is written: the record, with every number outside its range (NaN and
+        // infinities, which JSON cannot hold, included) as its key's default.
+        AppConfig record = *this;
+        KeepWithinLimits(record);
         nlohmann::json doc = nlohmann::json::object();
-        doc["autoMode_enabled"] = autoMode_enabled;
-        doc["autoMode_idleResMs"] = autoMode_idleResMs;
-        doc["autoMode_gameResMs"] = autoMode_gameResMs;
-        doc["autoMode_windowFocusMode"] = autoMode_windowFocusMode;
-        doc["ui_startMinimized"] = ui_startMinimized;
-        doc["ui_minimizeToTray"] = ui_minimizeToTray;
-        doc["ui_showInTaskbar"] = ui_showInTaskbar;
-        doc["ui_windowX"] = ui_windowX;
-        doc["ui_windowY"] = ui_windowY;
-        doc["autoStart"] = autoStart;
-        doc["lastResolutionMs"] = lastResolutionMs;
-        doc["benchmarkRunning"] = benchmarkRunning;
-        doc["telemetry_enabled"] = telemetry_enabled;
-        doc["checkUpdatesOnStartup"] = checkUpdatesOnStartup;
-        doc["telemetry_client_id"] = telemetry_client_id;
-        doc["power_releaseOnBattery"] = power_releaseOnBattery;
-        doc["sweep_fromMs"] = sweep_fromMs;
-        doc["sweep_toMs"] = sweep_toMs;
-        doc["sweep_stepMs"] = sweep_stepMs;
-        doc["sweep_settleMs"] = sweep_settleMs;
-        doc["sweep_samples"] = sweep_samples;
+        doc["autoMode_enabled"] = record.autoMode_enabled;
+        doc["autoMode_idleResMs"] = record.autoMode_idleResMs;
+        doc["autoMode_gameResMs"] = record.autoMode_gameResMs;
+        doc["autoMode_windowFocusMode"] = record.autoMode_windowFocusMode;
+        doc["ui_startMinimized"] = record.ui_startMinimized;
+        doc["ui_minimizeToTray"] = record.ui_minimizeToTray;
+        doc["ui_showInTaskbar"] = record.ui_showInTaskbar;
+        doc["ui_windowX"] = record.ui_windowX;
+        doc["ui_windowY"] = record.ui_windowY;
+        doc["autoStart"] = record.autoStart;
+        doc["lastResolutionMs"] = record.lastResolutionMs;
+        doc["benchmarkRunning"] = record.benchmarkRunning;
+        doc["telemetry_enabled"] = record.telemetry_enabled;
+        doc["checkUpdatesOnStartup"] = record.checkUpdatesOnStartup;
+        doc["telemetry_client_id"] = record.telemetry_client_id;
+        doc["power_releaseOnBattery"] = record.power_releaseOnBattery;
+        doc["sweep_fromMs"] = record.sweep_fromMs;
+        doc["sweep_toMs"] = record.sweep_toMs;
+        doc["sweep_stepMs"] = record.sweep_stepMs;
+        doc["sweep_settleMs"] = record.sweep_settleMs;
+        doc["sweep_samples"] = record.sweep_samples;
         SaveJsonFile(folder, kFileName, doc, keepRejectedFile);
     } catch (...) {
         // Saving is best effort: the record stays in memory and the next save tries again.

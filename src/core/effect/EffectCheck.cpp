@@ -1,5 +1,6 @@
 #include "core/effect/EffectCheck.h"
 
+#include "core/effect/SweepPlan.h"
 #include "core/timer/TimerResolution.h"
 #include "core/timer/TimerUnits.h"
 
@@ -19,7 +20,10 @@ std::string Ms(double ms) {
 
 ProbeFn MakeSleepProbe(std::wstring exePath) {
     return [exePath = std::move(exePath)](std::uint32_t count, const CancelCheck& cancelled) {
-        return RunSleepProbe(exePath, count, 20000 + count * 50, cancelled);
+        // In 64 bits and capped, so that no count can wrap the time-out around to a short one.
+        const std::uint64_t timeoutMs = 20000 + std::uint64_t{count} * 50;
+        return RunSleepProbe(exePath, count, static_cast<std::uint32_t>(std::min<std::uint64_t>(timeoutMs, UINT32_MAX)),
+                             cancelled);
     };
 }
 
@@ -59,6 +63,13 @@ bool EffectCheck::Start(std::uint32_t samples) {
         return false;
     if (worker.joinable())
         worker.join();
+    if (!SampleCountAllowed(samples)) {
+        // Refused before anything is allocated: a count from a bad setting would otherwise
+        // reserve room for billions of samples on the worker.
+        std::lock_guard lock(reportMutex);
+        report.error = "The check measures 10 to 10000 sleeps: set \"Sleeps per step\" on the Best Resolution tab.";
+        return false;
+    }
     {
         std::lock_guard lock(reportMutex);
         report = EffectReport{};

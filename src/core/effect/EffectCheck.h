@@ -39,6 +39,7 @@ struct EffectReport {
     SleepStats own;          // Quorvane's own Sleep(1)
     ProbeResult probe;       // the helper's Sleep(1)
     EffectSummary summary;   // filled when Done
+    std::string error;       // why the last Start was refused (a sample count out of range)
 };
 
 // Pure: reads the two measurements side by side. "About as precisely" means the helper's
@@ -52,7 +53,9 @@ public:
     EffectCheck(const EffectCheck&) = delete;
     EffectCheck& operator=(const EffectCheck&) = delete;
 
-    // Measures `samples` sleeps here and in the helper. False while a check runs.
+    // Measures `samples` sleeps here and in the helper. False while a check runs, and when
+    // samples lies outside kSleepSamplesRange: then the report keeps its figures and says
+    // why in `error`.
     bool Start(std::uint32_t samples);
     // Stops a running check (the helper is killed); a no-op otherwise.
     void Cancel();

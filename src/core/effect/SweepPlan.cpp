@@ -1,5 +1,6 @@
 #include "core/effect/SweepPlan.h"
 
+#include "core/config/SettingLimits.h"
 #include "core/timer/TimerUnits.h"
 
 #include <cmath>
@@ -12,6 +13,11 @@ std::size_t StepCount(const SweepPlan& plan) {
 }
 
 } // namespace
+
+bool SampleCountAllowed(std::uint32_t samples) {
+    return samples >= static_cast<std::uint32_t>(kSleepSamplesRange.min) &&
+           samples <= static_cast<std::uint32_t>(kSleepSamplesRange.max);
+}
 
 SweepPlan MakeSweepPlan(double fromMs, double toMs, double stepMs, std::int32_t settleMs,
                         std::int32_t samples) {
@@ -26,16 +32,20 @@ std::string ValidateSweepPlan(const SweepPlan& plan) {
         return "The sweep must start above 0 ms.";
     if (plan.toMs < plan.fromMs)
         return "The sweep's end must not lie below its start.";
-    if (plan.toMs > 20.0)
+    // The limits of the settings (SettingLimits.h), which the texts below name.
+    static_assert(kSweepBoundMsRange.max == 20.0 && kSweepStepMsRange.min == 0.0001);
+    static_assert(kSleepSamplesRange.min == 10 && kSleepSamplesRange.max == 10000);
+    static_assert(kSweepSettleMsRange.max == 10000);
+    if (plan.toMs > kSweepBoundMsRange.max)
         return "The sweep must end at 20 ms or below.";
-    if (plan.stepMs < 0.0001)
+    if (plan.stepMs < kSweepStepMsRange.min)
         return "The step must be at least 0.0001 ms.";
     if (StepCount(plan) > kMaxSweepSteps)
         return "The sweep would take more than " + std::to_string(kMaxSweepSteps) +
                " steps; use a larger step.";
-    if (plan.samples < 10 || plan.samples > 10000)
+    if (!SampleCountAllowed(plan.samples))
         return "Measure between 10 and 10000 sleeps per step.";
-    if (plan.settleMs > 10000)
+    if (plan.settleMs > static_cast<std::uint32_t>(kSweepSettleMsRange.max))
         return "The settling pause must not exceed 10000 ms.";
     return {};
 }

@@ -24,14 +24,19 @@ struct SweepPlan {
     std::uint32_t samples = 200;  // Sleep(1) calls measured per step
 };
 
+// Whether a number of Sleep(1) calls to measure lies within kSleepSamplesRange (shared by
+// the sweep, per step, and the effect check).
+bool SampleCountAllowed(std::uint32_t samples);
+
 // The plan from the settings' fields (sweep_fromMs ... sweep_samples); a negative count
 // becomes 0, which validation then rejects.
 SweepPlan MakeSweepPlan(double fromMs, double toMs, double stepMs, std::int32_t settleMs,
                         std::int32_t samples);
 
 // Empty when the plan can run; otherwise what is wrong, in a sentence for the interface.
-// Limits: 0 < from <= to <= 20 ms, step >= 0.0001 ms (one kernel unit), at most
-// kMaxSweepSteps steps, 10 to 10000 samples, a settle pause of at most 10 s.
+// Limits (those of the settings, SettingLimits.h): 0 < from <= to <= 20 ms, step >= 0.0001
+// ms (one kernel unit), at most kMaxSweepSteps steps, 10 to 10000 samples, a settle pause of
+// at most 10 s.
 std::string ValidateSweepPlan(const SweepPlan& plan);
 
 // The requested resolutions in ms: from + i * step (computed from the index, so errors do

@@ -2,6 +2,7 @@
 #include "core/config/AppData.h"
 #include "core/config/AtomicFile.h"
 #include "core/config/JsonFile.h"
+#include "core/config/SettingLimits.h"
 #include "core/text/TextConvert.h"
 
 #include <mutex>
@@ -62,7 +63,8 @@ void ProfileStore::LoadFrom(const std::wstring& folder) {
             GameProfile profile;
             profile.process = Utf8ToWide(entry.value("process", std::string()));
             profile.name = Utf8ToWide(entry.value("name", std::string()));
-            profile.resMs = entry.value("resMs", 0.5);
+            // A number outside the range of a timer request counts as missing.
+            profile.resMs = ProfileResolutionWithinLimits(entry.value("resMs", kDefaultProfileResMs));
             if (!profile.process.empty()) profiles.push_back(std::move(profile));
         }
     } catch (...) {
@@ -78,7 +80,7 @@ void ProfileStore::SaveTo(const std::wstring& folder) const {
         for (const GameProfile& profile : profiles) {
             doc.push_back({{"process", WideToUtf8(profile.process)},
                            {"name", WideToUtf8(profile.name)},
-                           {"resMs", profile.resMs}});
+                           {"resMs", ProfileResolutionWithinLimits(profile.resMs)}});
         }
         SaveJsonFile(folder, kFileName, doc, keepRejectedFile);
     } catch (...) {

@@ -114,6 +114,8 @@ void App::DrawResolutionSweep() {
             SmallText(ColTextDim, note);
         } else if (!snap.requestRestored) {
             SmallText(ColRed, "Windows refused to take the sweep's request back.");
+        } else if (!snap.error.empty()) {
+            SmallText(ColRed, snap.error.c_str()); // no thread to run on, or a step that failed
         } else {
             SmallText(ColTextDim, "Requests each resolution in turn and measures Sleep(1) there after a settling pause.");
         }

@@ -1,0 +1,58 @@
+#include "core/config/SettingLimits.h"
+
+#include "core/config/AppConfig.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Core {
+namespace {
+
+template <typename T> void Keep(T& field, const SettingRange<T>& range, T fallback) {
+    if (!range.Contains(field))
+        field = fallback;
+}
+
+} // namespace
+
+void KeepWithinLimits(AppConfig& c) {
+    const AppConfig d;
+    Keep(c.autoMode_idleResMs, kResolutionMsRange, d.autoMode_idleResMs);
+    Keep(c.autoMode_gameResMs, kResolutionMsRange, d.autoMode_gameResMs);
+    Keep(c.ui_windowX, kWindowPositionRange, d.ui_windowX);
+    Keep(c.ui_windowY, kWindowPositionRange, d.ui_windowY);
+    Keep(c.lastResolutionMs, kResolutionMsRange, d.lastResolutionMs);
+    Keep(c.sweep_fromMs, kSweepBoundMsRange, d.sweep_fromMs);
+    Keep(c.sweep_toMs, kSweepBoundMsRange, d.sweep_toMs);
+    Keep(c.sweep_stepMs, kSweepStepMsRange, d.sweep_stepMs);
+    Keep(c.sweep_settleMs, kSweepSettleMsRange, d.sweep_settleMs);
+    Keep(c.sweep_samples, kSleepSamplesRange, d.sweep_samples);
+}
+
+double ProfileResolutionWithinLimits(double resMs) {
+    return kResolutionMsRange.Contains(resMs) ? resMs : kDefaultProfileResMs;
+}
+
+std::int32_t ReadInt32Setting(const nlohmann::json& document, const char* key, std::int32_t fallback) {
+    if (!document.is_object())
+        return document.value(key, fallback); // throws as every key does
+    const auto it = document.find(key);
+    if (it == document.end())
+        return fallback;
+    const nlohmann::json& value = *it;
+    if (value.is_number_float()) {
+        // Truncation toward zero lands inside int32 exactly for these (NaN fails both).
+        const double number = value.get<double>();
+        return number > -2147483649.0 && number < 2147483648.0 ? static_cast<std::int32_t>(number) : fallback;
+    }
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        return number <= 2147483647u ? static_cast<std::int32_t>(number) : fallback;
+    }
+    if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        return number >= INT32_MIN && number <= INT32_MAX ? static_cast<std::int32_t>(number) : fallback;
+    }
+    return value.get<std::int32_t>(); // a boolean as 0 or 1; any other type throws
+}
+
+} // namespace Core
