@@ -2,6 +2,7 @@
 // Quorvane, in a program that never asks, and as the kernel reports it.
 #include "app/App.h"
 #include "core/timer/TimerUnits.h"
+#include "ui/ItemProbe.h"
 #include "ui/Theme.h"
 
 #include <cstdio>
@@ -103,9 +104,14 @@ void App::DrawEffectCheck() {
         ImGui::BeginDisabled(!effectCheck);
         if (running) {
             if (ColoredButton("Cancel", Px({148, 0}), ColRed)) effectCheck->Cancel();
-        } else if (ColoredButton("Run Effect Check", Px({148, 0}), ColAccent)) {
-            effectCheck->Start(static_cast<std::uint32_t>(config ? config->sweep_samples : 200));
-            TrackEvent("effect_check_started", nullptr);
+        } else {
+            if (ColoredButton("Run Effect Check", Px({148, 0}), ColAccent)) {
+                // A negative setting becomes 0, which the check refuses like any count out of range.
+                const std::int32_t samples = config ? config->sweep_samples : 200;
+                if (effectCheck->Start(samples > 0 ? static_cast<std::uint32_t>(samples) : 0u))
+                    TrackEvent("effect_check_started", nullptr);
+            }
+            NoteItem("Run Effect Check");
         }
         ImGui::EndDisabled();
         ImGui::SameLine(0, Px(12.0f));
@@ -116,7 +122,8 @@ void App::DrawEffectCheck() {
                                  ? "Measures Sleep(1) in Quorvane and in a separate program that never asks."
                                  : (r.requestHeld ? "Measured with Quorvane's request held."
                                                   : "Measured with no request held: apply a resolution first to see its effect.");
-        SmallText(ColTextDim, status);
+        if (!running && !r.error.empty()) SmallText(ColRed, r.error.c_str());
+        else SmallText(ColTextDim, status);
     }
     EndCard();
 

@@ -7,6 +7,7 @@
 #include "ui/Theme.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Ui;
 
@@ -31,11 +32,13 @@ float InfoCardHeight() {
 }
 
 // A full-width slider over a float copy of a double setting; true when it was changed
-// (every frame of a drag that moves the value).
+// (every frame of a drag that moves the value). A value typed after Ctrl+click is clamped
+// to the slider's ends ("1e999" would otherwise be stored as infinity).
 bool ResolutionSlider(const char* id, const char* format, double& setting, const char* tooltip) {
     float value = static_cast<float>(setting);
     ImGui::SetNextItemWidth(-1);
-    const bool changed = ImGui::SliderFloat(id, &value, 0.5f, 15.625f, format);
+    const bool changed =
+        ImGui::SliderFloat(id, &value, 0.5f, 15.625f, format, ImGuiSliderFlags_AlwaysClamp) && std::isfinite(value);
     if (changed) {
         auto lock = Core::AppConfig::LockForUpdate();
         setting = Ui::MsFromSlider(value);

@@ -139,7 +139,8 @@ void DrawEditor(App& app, ProfilesState& st) {
         // bring up its scrollbar); slider, Save and Cancel span it flush with the fields.
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - Px(8.0f) - Px(72.0f) - Px(6.0f) -
                                 Px(70.0f));
-        ImGui::SliderFloat("##er", &st.profileEditMs, 0.5f, 15.625f, "%.3f ms");
+        // Clamped also when typed after Ctrl+click, so that no infinity reaches the profile.
+        ImGui::SliderFloat("##er", &st.profileEditMs, 0.5f, 15.625f, "%.3f ms", ImGuiSliderFlags_AlwaysClamp);
         NoteItem("##er");
         ImGui::SameLine(0, Px(8.0f));
         if (ColoredButton("Save", Px({72, 0}), ColAccent)) SaveEdit(app, st);

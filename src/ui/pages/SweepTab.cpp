@@ -1,29 +1,37 @@
 // Best-resolution search tab: the plan, a live table and graph of Sleep(1) at each
 // requested resolution, and what to do with the best step.
 #include "app/App.h"
+#include "core/config/SettingLimits.h"
 #include "core/effect/SweepPlan.h"
 #include "core/timer/TimerUnits.h"
 #include "core/text/TextConvert.h"
+#include "ui/ItemProbe.h"
 #include "ui/Theme.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace Ui;
 
 namespace {
 
-// A labelled millisecond field bound to a setting; saves on change.
-bool MsField(const char* label, const char* id, double& value, float width) {
+// A labelled millisecond field bound to a setting; true when the setting changed. A typed
+// value is clamped into the setting's range as it is typed ("1e999" is infinity); one
+// without a nearest value (NaN) is refused. While the field is active it keeps the text as
+// typed; it shows the stored value once left.
+bool MsField(const char* label, const char* id, double& value, const Core::SettingRange<double>& range,
+             float width) {
     SmallText(ColTextDim, label);
     ImGui::SetNextItemWidth(width);
-    double v = value;
-    if (ImGui::InputDouble(id, &v, 0.0, 0.0, "%.3f")) {
-        auto lock = Core::AppConfig::LockForUpdate();
-        value = v;
-        return true;
-    }
-    return false;
+    double typed = value;
+    const bool edited = ImGui::InputDouble(id, &typed, 0.0, 0.0, "%.3f");
+    NoteItem(id);
+    const std::optional<double> kept = range.Clamp(typed);
+    if (!edited || !kept) return false;
+    auto lock = Core::AppConfig::LockForUpdate();
+    value = *kept;
+    return true;
 }
 
 } // namespace
@@ -47,15 +55,15 @@ void App::DrawResolutionSweep() {
         if (config) {
             ImGui::BeginGroup();
             ImGui::AlignTextToFramePadding(); // the same text offset as the columns beside it
-            changed |= MsField("FROM (ms)", "##sfrom", config->sweep_fromMs, Px(90.0f));
+            changed |= MsField("FROM (ms)", "##sfrom", config->sweep_fromMs, Core::kSweepBoundMsRange, Px(90.0f));
             ImGui::EndGroup();
             column(Px(12.0f));
             ImGui::BeginGroup();
-            changed |= MsField("TO (ms)", "##sto", config->sweep_toMs, Px(90.0f));
+            changed |= MsField("TO (ms)", "##sto", config->sweep_toMs, Core::kSweepBoundMsRange, Px(90.0f));
             ImGui::EndGroup();
             column(Px(12.0f));
             ImGui::BeginGroup();
-            changed |= MsField("STEP (ms)", "##sstep", config->sweep_stepMs, Px(90.0f));
+            changed |= MsField("STEP (ms)", "##sstep", config->sweep_stepMs, Core::kSweepStepMsRange, Px(90.0f));
             ImGui::EndGroup();
             column(Px(12.0f));
             ImGui::BeginGroup();
@@ -63,10 +71,12 @@ void App::DrawResolutionSweep() {
             ImGui::SetNextItemWidth(Px(90.0f));
             int samples = config->sweep_samples;
             if (ImGui::InputInt("##ssamples", &samples, 0, 0)) {
+                // Clamped like the millisecond fields: the effect check measures this many too.
                 auto lock = Core::AppConfig::LockForUpdate();
-                config->sweep_samples = samples;
+                config->sweep_samples = *Core::kSleepSamplesRange.Clamp(samples);
                 changed = true;
             }
+            NoteItem("##ssamples");
             ImGui::EndGroup();
         }
         ImGui::EndDisabled();
