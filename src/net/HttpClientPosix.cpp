@@ -1,11 +1,9 @@
 #include "net/HttpClient.h"
 
 #include "core/text/TextConvert.h"
+#include "net/HttpMessage.h"
 
 #include <cerrno>
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include <fcntl.h>
@@ -17,65 +15,11 @@
 // Native transport, for development and tests only: plain HTTP/1.1 over a socket, one
 // connection per call ("Connection: close"). There is no TLS here, so an https URL fails
 // the way an unreachable host does. The error texts and status rules are the product's.
+// What is parsed (address, response head, chunked body) lives in HttpMessage.cpp, apart
+// from the sockets, so that it is fuzzed on its own.
 namespace Core {
 
 namespace {
-
-struct UrlParts {
-    bool secure = false;
-    std::string host;
-    std::string port;
-    std::string target; // path and query, as written
-};
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-std::optional<UrlParts> SplitUrl(const std::string& url) {
-    const size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string::npos) return std::nullopt;
-    UrlParts parts;
-    const std::string scheme = Lower(url.substr(0, schemeEnd));
-    if (scheme != "http" && scheme != "https") return std::nullopt;
-    parts.secure = scheme == "https";
-
-    const size_t authorityStart = schemeEnd + 3;
-    size_t authorityEnd = url.find_first_of("/?#", authorityStart);
-    if (authorityEnd == std::string::npos) authorityEnd = url.size();
-    std::string authority = url.substr(authorityStart, authorityEnd - authorityStart);
-    if (const size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
-
-    size_t hostEnd = authority.size();
-    if (!authority.empty() && authority.front() == '[') {
-        hostEnd = authority.find(']');
-        if (hostEnd == std::string::npos) return std::nullopt;
-        parts.host = authority.substr(1, hostEnd - 1);
-        ++hostEnd;
-    } else {
-        hostEnd = std::min(authority.find(':'), authority.size());
-        parts.host = authority.substr(0, hostEnd);
-    }
-    if (parts.host.empty()) return std::nullopt;
-
-    parts.port = parts.secure ? "443" : "80";
-    if (hostEnd < authority.size()) {
-        if (authority[hostEnd] != ':') return std::nullopt;
-        const std::string port = authority.substr(hostEnd + 1);
-        if (!port.empty()) {
-            if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-            const long value = std::strtol(port.c_str(), nullptr, 10);
-            if (value < 1 || value > 65535) return std::nullopt;
-            parts.port = std::to_string(value);
-        }
-    }
-    parts.target = url.substr(authorityEnd);
-    if (parts.target.empty() || parts.target.front() != '/') parts.target.insert(0, 1, '/');
-    return parts;
-}
 
 class Connection {
 public:
@@ -149,31 +93,6 @@ private:
     int timeoutMs_;
 };
 
-std::optional<size_t> HeaderValueNumber(const std::string& head, const char* name) {
-    const std::string lowered = Lower(head);
-    const std::string key = std::string("\r\n") + name + ":";
-    const size_t at = lowered.find(key);
-    if (at == std::string::npos) return std::nullopt;
-    return static_cast<size_t>(std::strtoull(head.c_str() + at + key.size(), nullptr, 10));
-}
-
-// Decodes as much of a chunked body as is complete.
-std::string Dechunk(const std::string& raw) {
-    std::string body;
-    size_t pos = 0;
-    for (;;) {
-        const size_t lineEnd = raw.find("\r\n", pos);
-        if (lineEnd == std::string::npos) break;
-        const size_t size = std::strtoul(raw.c_str() + pos, nullptr, 16);
-        pos = lineEnd + 2;
-        if (size == 0) break;
-        body.append(raw, pos, std::min(size, raw.size() - std::min(pos, raw.size())));
-        pos += size + 2;
-        if (pos > raw.size()) break;
-    }
-    return body;
-}
-
 } // namespace
 
 HttpResponse HttpClient::Request(std::wstring_view method, const std::wstring& url, HttpHeaderLines headers,
@@ -204,30 +123,24 @@ HttpResponse HttpClient::Request(std::wstring_view method, const std::wstring& u
     while ((headEnd = received.find("\r\n\r\n")) == std::string::npos) {
         if (!connection.ReceiveSome(received)) return response;
     }
-    const std::string head = received.substr(0, headEnd);
+    const std::optional<ResponseHead> head = ParseResponseHead(std::string_view(received).substr(0, headEnd));
+    if (!head) return response;
     std::string content = received.substr(headEnd + 4);
-    if (head.compare(0, 5, "HTTP/") != 0) return response;
-    const size_t space = head.find(' ');
-    if (space == std::string::npos || space + 4 > head.size()) return response;
-    const std::string code = head.substr(space + 1, 3);
-    if (code.find_first_not_of("0123456789") != std::string::npos) return response;
     response.error.clear();
-    response.statusCode = static_cast<uint32_t>(std::strtoul(code.c_str(), nullptr, 10));
+    response.statusCode = head->statusCode;
 
-    const bool noBody = response.statusCode < 200 || response.statusCode == 204 || response.statusCode == 304;
-    const std::optional<size_t> length = HeaderValueNumber(head, "content-length");
-    const bool chunked = Lower(head).find("\r\ntransfer-encoding: chunked") != std::string::npos;
-    if (noBody) {
+    if (head->noBody) {
         content.clear();
-    } else if (chunked || !length) {
+    } else if (head->chunked || !head->contentLength) {
         // Read to the end of the stream; bytes received before a failure are kept.
         while (connection.ReceiveSome(content)) {
         }
-        if (chunked) content = Dechunk(content);
+        if (head->chunked) content = Dechunk(content);
     } else {
-        while (content.size() < *length && connection.ReceiveSome(content)) {
+        const size_t length = *head->contentLength;
+        while (content.size() < length && connection.ReceiveSome(content)) {
         }
-        if (content.size() > *length) content.resize(*length);
+        if (content.size() > length) content.resize(length);
     }
     response.body = std::move(content);
     response.ok = IsSuccessStatus(response.statusCode);
