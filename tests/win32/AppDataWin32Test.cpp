@@ -87,7 +87,7 @@ TEST_F(AppDataWin32Test, TargetHeldOpenElsewhereStaysWholeAndNoTemporaryFileIsLe
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     const Core::FileResult result = Core::WriteFileAtomic(path, "replacement");
     Core::AppConfig config;
-    config.telemetry_client_id = "x";
+    config.telemetry_client_id = std::string(1, 'x');
     config.Save(); // silent
     CloseHandle(holder);
 

@@ -1,6 +1,5 @@
 #include "core/config/AppConfig.h"
 #include "core/config/AppData.h"
-#include "core/config/AtomicFile.h"
 #include "core/config/JsonFile.h"
 #include "core/config/SettingLimits.h"
 
@@ -18,7 +17,7 @@ std::recursive_mutex& ConfigMutex() {
 
 void AppConfig::Load() { LoadFrom(GetAppDataDirectory()); }
 
-void AppConfig::Save() const { SaveTo(GetAppDataDirectory()); }
+void AppConfig::Save(SaveWait wait) const { SaveTo(GetAppDataDirectory(), wait); }
 
 std::wstring AppConfig::GetConfigPath() { return JoinPath(GetAppDataDirectory(), kFileName); }
 
@@ -26,13 +25,20 @@ std::unique_lock<std::recursive_mutex> AppConfig::LockForUpdate() {
     return std::unique_lock<std::recursive_mutex>(ConfigMutex());
 }
 
+std::string AppConfig::SaveFailure() const {
+    const std::lock_guard<std::recursive_mutex> hold(ConfigMutex());
+    return file.FailureReason();
+}
+
+std::string AppConfig::TakeSaveNote() const {
+    const std::lock_guard<std::recursive_mutex> hold(ConfigMutex());
+    return file.TakeNote();
+}
+
 void AppConfig::LoadFrom(const std::wstring& folder) {
     const std::lock_guard<std::recursive_mutex> hold(ConfigMutex());
-    keepRejectedFile = false;
-    CreateAppDataDirectory(folder);
-
     std::string bytes;
-    if (!ReadFileBytes(JoinPath(folder, kFileName), bytes)) {
+    if (file.Load(folder, bytes) != StoreFile::LoadResult::Read) {
         telemetry_client_id = GenerateClientId();
         return;
     }
@@ -64,13 +70,13 @@ void AppConfig::LoadFrom(const std::wstring& folder) {
         sweep_settleMs = ReadInt32Setting(doc, "sweep_settleMs", defaults.sweep_settleMs);
         sweep_samples = ReadInt32Setting(doc, "sweep_samples", defaults.sweep_samples);
     } catch (...) {
-        keepRejectedFile = true;
+        file.Reject();
     }
     KeepWithinLimits(*this);
     if (telemetry_client_id.empty()) telemetry_client_id = GenerateClientId();
 }
 
-void AppConfig::SaveTo(const std::wstring& folder) const {
+void AppConfig::SaveTo(const std::wstring& folder, SaveWait wait) const {
     const std::lock_guard<std::recursive_mutex> hold(ConfigMutex());
     try {
         // What is written: the record, with every number outside its range (NaN and
@@ -99,7 +105,7 @@ void AppConfig::SaveTo(const std::wstring& folder) const {
         doc["sweep_stepMs"] = record.sweep_stepMs;
         doc["sweep_settleMs"] = record.sweep_settleMs;
         doc["sweep_samples"] = record.sweep_samples;
-        SaveJsonFile(folder, kFileName, doc, keepRejectedFile);
+        file.Save(folder, JsonFileText(doc), wait);
     } catch (...) {
         // Saving is best effort: the record stays in memory and the next save tries again.
     }

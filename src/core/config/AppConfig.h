@@ -7,6 +7,8 @@
 // and writes the file, so saves never interleave. A thread that changes fields while
 // another may be saving takes LockForUpdate() around the change (it may call Save()
 // while holding it).
+#include "core/config/StoreFile.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -41,20 +43,25 @@ struct AppConfig {
 
     // Fills the record from GetConfigPath(). Never throws and never writes the file.
     void Load();
-    // Writes the record to GetConfigPath() atomically; failures are silent.
-    void Save() const;
+    // Writes the record to GetConfigPath() atomically. A save that fails leaves the
+    // change in memory; SaveFailure() tells why. Only the last save of a run may wait.
+    void Save(SaveWait wait = SaveWait::No) const;
 
     // The same for the folder given (the program's folder in production).
     void LoadFrom(const std::wstring& folder);
-    void SaveTo(const std::wstring& folder) const;
+    void SaveTo(const std::wstring& folder, SaveWait wait = SaveWait::No) const;
+
+    // For the controller (main thread): why the last save wrote nothing (empty when it
+    // wrote the file), and a problem to report once although saving went on.
+    std::string SaveFailure() const;
+    std::string TakeSaveNote() const;
 
     static std::wstring GetConfigPath();
     static std::unique_lock<std::recursive_mutex> LockForUpdate();
 
-private:
-    // Set when the last load rejected an existing file: the next save keeps that file as
-    // config.json.bad before replacing it, so the user's text is not lost.
-    mutable bool keepRejectedFile = false;
+    // Not a setting: how config.json is read, guarded and replaced (StoreFile.h); tests
+    // put a fake reader into it.
+    mutable StoreFile file{L"config.json"};
 };
 
 } // namespace Core

@@ -1,6 +1,4 @@
 #include "core/config/JsonFile.h"
-#include "core/config/AppData.h"
-#include "core/config/AtomicFile.h"
 
 #include <sstream>
 
@@ -23,26 +21,6 @@ nlohmann::json ReadFirstJsonValue(const std::string& bytes) {
     nlohmann::json document;
     stream >> document;
     return document;
-}
-
-bool KeepRejectedFile(const std::wstring& path) {
-    std::string bytes;
-    const FileResult read = ReadFileBytes(path, bytes);
-    if (!read) return read.notFound;
-    // Written atomically too, so a crash never leaves half a copy in place of an older one.
-    return WriteFileAtomic(path + L".bad", bytes).ok;
-}
-
-void SaveJsonFile(const std::wstring& folder, const wchar_t* fileName, const nlohmann::json& document,
-                  bool& keepRejected) {
-    const std::string text = JsonFileText(document);
-    CreateAppDataDirectory(folder);
-    const std::wstring path = JoinPath(folder, fileName);
-    if (keepRejected) {
-        if (!KeepRejectedFile(path)) return; // the user's file stays until a copy exists
-        keepRejected = false;
-    }
-    WriteFileAtomic(path, text);
 }
 
 } // namespace Core

@@ -1,6 +1,5 @@
 #include "core/games/ProfileStore.h"
 #include "core/config/AppData.h"
-#include "core/config/AtomicFile.h"
 #include "core/config/JsonFile.h"
 #include "core/config/SettingLimits.h"
 #include "core/text/TextConvert.h"
@@ -23,7 +22,17 @@ std::wstring ProfileStore::GetProfilesPath() { return JoinPath(GetAppDataDirecto
 
 void ProfileStore::Load() { LoadFrom(GetAppDataDirectory()); }
 
-void ProfileStore::Save() const { SaveTo(GetAppDataDirectory()); }
+void ProfileStore::Save(SaveWait wait) const { SaveTo(GetAppDataDirectory(), wait); }
+
+std::string ProfileStore::SaveFailure() const {
+    const std::lock_guard<std::mutex> hold(StoreMutex());
+    return file.FailureReason();
+}
+
+std::string ProfileStore::TakeSaveNote() const {
+    const std::lock_guard<std::mutex> hold(StoreMutex());
+    return file.TakeNote();
+}
 
 void ProfileStore::ResetToDefaults() {
     profiles = {
@@ -44,11 +53,8 @@ void ProfileStore::ResetToDefaults() {
 
 void ProfileStore::LoadFrom(const std::wstring& folder) {
     const std::lock_guard<std::mutex> hold(StoreMutex());
-    keepRejectedFile = false;
-    CreateAppDataDirectory(folder);
-
     std::string bytes;
-    if (!ReadFileBytes(JoinPath(folder, kFileName), bytes)) {
+    if (file.Load(folder, bytes) != StoreFile::LoadResult::Read) {
         ResetToDefaults();
         return;
     }
@@ -68,12 +74,12 @@ void ProfileStore::LoadFrom(const std::wstring& folder) {
             if (!profile.process.empty()) profiles.push_back(std::move(profile));
         }
     } catch (...) {
-        keepRejectedFile = true;
+        file.Reject();
         ResetToDefaults();
     }
 }
 
-void ProfileStore::SaveTo(const std::wstring& folder) const {
+void ProfileStore::SaveTo(const std::wstring& folder, SaveWait wait) const {
     const std::lock_guard<std::mutex> hold(StoreMutex());
     try {
         nlohmann::json doc = nlohmann::json::array();
@@ -82,7 +88,7 @@ void ProfileStore::SaveTo(const std::wstring& folder) const {
                            {"name", WideToUtf8(profile.name)},
                            {"resMs", ProfileResolutionWithinLimits(profile.resMs)}});
         }
-        SaveJsonFile(folder, kFileName, doc, keepRejectedFile);
+        file.Save(folder, JsonFileText(doc), wait);
     } catch (...) {
         // Saving is best effort: the list stays in memory and the next save tries again.
     }

@@ -4,6 +4,7 @@
 // Threads: the list is read and edited on the main thread only; the game monitor works
 // on its own copy. Loads and saves still hold one process-wide lock while they touch the
 // list and the file, so two saves never interleave.
+#include "core/config/StoreFile.h"
 #include "core/games/GameProfile.h"
 
 #include <string>
@@ -21,20 +22,25 @@ public:
     // Replaces the list from GetProfilesPath(): the built-in list when the file is
     // missing or any entry has the wrong shape. Never throws and never writes the file.
     void Load();
-    // Writes the list to GetProfilesPath() atomically; failures are silent.
-    void Save() const;
+    // Writes the list to GetProfilesPath() atomically. A save that fails leaves the change
+    // in memory; SaveFailure() tells why. Only the last save of a run may wait.
+    void Save(SaveWait wait = SaveWait::No) const;
 
     // The same for the folder given (the program's folder in production).
     void LoadFrom(const std::wstring& folder);
-    void SaveTo(const std::wstring& folder) const;
+    void SaveTo(const std::wstring& folder, SaveWait wait = SaveWait::No) const;
+
+    // For the controller (main thread): why the last save wrote nothing (empty when it
+    // wrote the file), and a problem to report once although saving went on.
+    std::string SaveFailure() const;
+    std::string TakeSaveNote() const;
 
     // The twelve built-in profiles, replacing the whole list.
     void ResetToDefaults();
 
-private:
-    // Set when the last load rejected an existing file: the next save keeps that file as
-    // profiles.json.bad before replacing it, so the user's list is not lost.
-    mutable bool keepRejectedFile = false;
+    // How profiles.json is read, guarded and replaced (StoreFile.h); tests put a fake
+    // reader into it.
+    mutable StoreFile file{L"profiles.json"};
 };
 
 } // namespace Core
