@@ -5,9 +5,8 @@
 #include "core/effect/ElevatedCommand.h"
 #include "core/effect/SleepProbe.h"
 #include "core/effect/SystemFacts.h"
+#include "core/os/DetachedTask.h"
 #include "core/timer/TimerUnits.h"
-
-#include <thread>
 
 void App::InitDiagnostics() {
     if (!timer) return;
@@ -23,16 +22,26 @@ void App::RefreshTimerScope() {
 void App::ChangeGlobalTimerValue(bool enable) {
     // The consent prompt blocks until the user answers: run it off the main thread and
     // collect the outcome through the window's wake-up (a game-event drain re-reads it).
+    // Detached: a prompt left open while the program quits never holds up its exit.
     const Core::ElevatedCommand command = Core::BuildGlobalTimerCommand(enable, Core::SystemDirectory());
     elevatedNote = "Waiting for the consent prompt...";
-    elevatedPending = std::async(std::launch::async, [command] { return Core::RunElevated(command, 30000); });
+    elevatedPending = Core::StartDetached<Core::ElevatedResult>(
+        [command] { return Core::RunElevated(command, 30000); },
+        [](const std::string& why) {
+            return Core::ElevatedResult{Core::ElevatedOutcome::NotStarted, 0, why};
+        });
     elevatedEnable = enable;
 }
 
 void App::PollElevatedChange() {
     if (!elevatedPending.valid()) return;
     if (elevatedPending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-    const Core::ElevatedResult result = elevatedPending.get();
+    Core::ElevatedResult result;
+    try {
+        result = elevatedPending.get();
+    } catch (...) {
+        result.failure = Core::CurrentExceptionText();
+    }
     elevatedNote = Core::DescribeElevatedResult(result, elevatedEnable);
     RefreshTimerScope();
     TrackEvent("global_timer_value_changed",

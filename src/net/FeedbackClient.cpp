@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -49,14 +48,23 @@ void FeedbackClient::Send(const std::string& message, uint32_t kind, const std::
                           std::function<void(bool)> onDone) const {
     std::string body = BuildBody(message, kind, contact);
     // The thread owns everything it uses (body, callback, transport copy), so it may
-    // outlive this object and main().
-    auto work = [transport = request, url = Url(), body = std::move(body), onDone]() {
-        const HttpResponse response = HttpClient::PostJson(transport, url, body, kTimeoutMs);
-        if (onDone) onDone(response.ok);
+    // outlive this object and main(). Nothing leaves it: a transport that throws counts
+    // as a failed send, so the callback still runs exactly once.
+    auto work = [transport = request, url = Url(), body = std::move(body), onDone]() noexcept {
+        bool ok = false;
+        try {
+            ok = HttpClient::PostJson(transport, url, body, kTimeoutMs).ok;
+        } catch (...) {
+        }
+        try {
+            if (onDone) onDone(ok);
+        } catch (...) {
+            // The callback's own failure has nobody left to tell.
+        }
     };
     try {
         std::thread(std::move(work)).detach();
-    } catch (const std::system_error&) {
+    } catch (...) {
         // Without a thread nothing was sent; say so, or the dialog would wait forever.
         if (onDone) onDone(false);
     }

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -20,15 +19,22 @@ std::string Serialize(const nlohmann::json& body) {
     return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// The thread owns its URL, body and transport copy outright and touches nothing else,
-// so it may outlive this object and main() (detached senders still run during exit).
-void StartSender(const HttpRequestFn& request, std::wstring url, std::string body) {
+// The thread owns its URL, body, transport copy and fault record outright and touches
+// nothing else, so it may outlive this object and main() (detached senders still run
+// during exit). Nothing leaves it: an exception would end the whole program.
+void StartSender(const HttpRequestFn& request, const std::shared_ptr<WorkerFault>& faults, std::wstring url,
+                 std::string body) {
     try {
-        std::thread([request, url = std::move(url), body = std::move(body)] {
-            HttpClient::PostJson(request, url, body, Telemetry::kTimeoutMs);
+        std::thread([request, faults, url = std::move(url), body = std::move(body)]() noexcept {
+            try {
+                HttpClient::PostJson(request, url, body, Telemetry::kTimeoutMs);
+            } catch (...) {
+                faults->RecordCurrentException("A usage event failed");
+            }
         }).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: the event is lost, like any undeliverable event.
+    } catch (...) {
+        // No thread to be had: the event is lost, and the main thread hears of it.
+        faults->RecordCurrentException("A usage event could not be sent");
     }
 }
 
@@ -58,7 +64,7 @@ void Telemetry::TrackEvent(const std::string& name, const nlohmann::json& params
     event["params"] = params;
     analytics["events"] = nlohmann::json::array();
     analytics["events"].push_back(std::move(event));
-    StartSender(request, AnalyticsUrl(), Serialize(analytics));
+    StartSender(request, faults, AnalyticsUrl(), Serialize(analytics));
 
     nlohmann::json vendor;
     vendor["anonId"] = clientId;
@@ -67,7 +73,7 @@ void Telemetry::TrackEvent(const std::string& name, const nlohmann::json& params
     vendor["event"] = name;
     vendor["os"] = os;
     vendor["params"] = params;
-    StartSender(request, VendorUrl(), Serialize(vendor));
+    StartSender(request, faults, VendorUrl(), Serialize(vendor));
 }
 
 } // namespace Core

@@ -2,11 +2,14 @@
 // Anonymous usage events, fire and forget: each event goes to the analytics collection
 // endpoint and to the vendor's telemetry endpoint on two detached threads. No queue, no
 // retry; the caller never learns the outcome.
+#include "core/os/WorkerFault.h"
 #include "net/HttpClient.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace Core {
@@ -31,9 +34,15 @@ public:
     // https://<vendor API host>/telemetry
     static std::wstring VendorUrl();
 
+    // Main thread: a send that threw or could not get a thread, since the last call. An
+    // answer that never comes or a refusal is not a fault: events are fire and forget.
+    std::optional<std::string> TakeFault() const { return faults->TakeNew(); }
+
     static constexpr int32_t kTimeoutMs = 5000;
 
 private:
+    // Shared with the senders, which may still run after this object is gone.
+    const std::shared_ptr<WorkerFault> faults = std::make_shared<WorkerFault>();
     const std::string measurementId;
     const std::string apiSecret;
     const std::string clientId;

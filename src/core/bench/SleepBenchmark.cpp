@@ -1,16 +1,18 @@
 #include "core/bench/SleepBenchmark.h"
 
-#include "core/os/Clock.h"
-
 #include <cmath>
+#include <utility>
 
 namespace Core {
 
+SleepBenchmark::SleepBenchmark(BenchmarkOs osCalls) : os(std::move(osCalls)) {}
+
 SleepBenchmark::~SleepBenchmark() { Stop(); }
 
-void SleepBenchmark::Start(double sleepMs) {
+bool SleepBenchmark::Start(double sleepMs) {
     std::lock_guard lifecycle(lifecycleMutex);
-    if (running.exchange(true)) return;
+    if (running.exchange(true)) return true;
+    if (worker.joinable()) worker.join(); // a worker that ended by itself after a failure
     stopEvent.Reset();
     {
         std::lock_guard lock(samplesMutex);
@@ -19,17 +21,20 @@ void SleepBenchmark::Start(double sleepMs) {
     try {
         worker = std::thread(&SleepBenchmark::Run, this, sleepMs);
     } catch (...) {
-        // The failure is the caller's to handle; the benchmark stays stopped and startable.
+        // Reported like a failing worker; the benchmark stays stopped and startable.
         running.store(false);
-        throw;
+        fault.RecordCurrentException("The benchmark could not start");
+        return false;
     }
+    return true;
 }
 
 void SleepBenchmark::Stop() {
     std::lock_guard lifecycle(lifecycleMutex);
-    if (!running.exchange(false)) return;
+    running.store(false);
     stopEvent.Set();
-    worker.join();
+    // Joined whenever there is a thread: also one that already left after a failure.
+    if (worker.joinable()) worker.join();
 }
 
 BenchmarkStats SleepBenchmark::GetStats() const {
@@ -65,21 +70,35 @@ void SleepBenchmark::AddSample(double overshootUs) {
 }
 
 void SleepBenchmark::Run(double sleepMs) {
-    const double frequency = CounterFrequency();
+    try {
+        Measure(sleepMs);
+    } catch (...) {
+        // The worker ends, the program goes on: the page shows the benchmark stopped and
+        // the main thread tells why.
+        fault.RecordCurrentException("The benchmark stopped");
+        running.store(false);
+    }
+    try {
+        os.setPriority(ThreadPriority::Normal);
+    } catch (...) {
+    }
+}
+
+void SleepBenchmark::Measure(double sleepMs) {
+    const double frequency = os.counterFrequency();
     // Truncated toward zero: 1.9 asks for 1 ms but is measured against 1.9.
     const auto wholeMs = sleepMs > 0.0 ? static_cast<std::uint32_t>(sleepMs) : 0u;
-    SetCurrentThreadPriority(ThreadPriority::TimeCritical);
+    os.setPriority(ThreadPriority::TimeCritical);
     while (running.load()) {
         if (stopEvent.Wait(0)) break;
         // Only the sleep lies between the two reads, so the figure shows the timer and not
         // this loop's own bookkeeping.
-        const std::int64_t before = ReadCounter();
-        SleepMilliseconds(wholeMs);
-        const std::int64_t after = ReadCounter();
+        const std::int64_t before = os.readCounter();
+        os.sleep(wholeMs);
+        const std::int64_t after = os.readCounter();
         const double elapsedMs = static_cast<double>(after - before) * 1000.0 / frequency;
         AddSample((elapsedMs - sleepMs) * 1000.0);
     }
-    SetCurrentThreadPriority(ThreadPriority::Normal);
 }
 
 } // namespace Core

@@ -1,12 +1,17 @@
 #pragma once
 // How late a 1 ms sleep really returns: a worker at time-critical priority sleeps over
 // and over and keeps the overshoot of the latest sleeps.
+#include "core/os/Clock.h"
 #include "core/os/StopEvent.h"
+#include "core/os/WorkerFault.h"
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,20 +24,33 @@ struct BenchmarkStats {
     std::uint64_t sampleCount = 0;
 };
 
+// The clock, sleep and priority calls the worker measures with (core/os/Clock.h in the
+// product; tests bind fakes).
+struct BenchmarkOs {
+    std::function<double()> counterFrequency = CounterFrequency;
+    std::function<std::int64_t()> readCounter = ReadCounter;
+    std::function<void(std::uint32_t)> sleep = SleepMilliseconds;
+    std::function<void(ThreadPriority)> setPriority = SetCurrentThreadPriority;
+};
+
 class SleepBenchmark {
 public:
-    SleepBenchmark() = default;
+    explicit SleepBenchmark(BenchmarkOs os = {});
     ~SleepBenchmark(); // stops the worker first
     SleepBenchmark(const SleepBenchmark&) = delete;
     SleepBenchmark& operator=(const SleepBenchmark&) = delete;
 
     // No-op while running (the samples stay). Otherwise empties the samples and starts
     // the worker sleeping sleepMs (truncated to whole milliseconds) per iteration; the
-    // overshoot is measured against the untruncated length.
-    void Start(double sleepMs);
+    // overshoot is measured against the untruncated length. False when no thread could be
+    // started (then stopped, with the reason in TakeFault).
+    bool Start(double sleepMs);
     // No-op while stopped. The samples stay until the next Start.
     void Stop();
+    // False also once the worker has ended by itself after a failure.
     bool IsRunning() const { return running.load(); }
+    // Main thread: why the worker stopped or could not start, since the last call.
+    std::optional<std::string> TakeFault() { return fault.TakeNew(); }
     BenchmarkStats GetStats() const;
     // The kept samples in microseconds, oldest first.
     std::vector<float> GetHistory() const;
@@ -44,7 +62,10 @@ protected:
 
 private:
     void Run(double sleepMs);
+    void Measure(double sleepMs);
 
+    BenchmarkOs os;
+    WorkerFault fault;
     std::uint64_t maxSamples = 256;
     std::atomic<bool> running{false};
     StopEvent stopEvent;

@@ -1,6 +1,7 @@
 #include "core/effect/EffectCheck.h"
 
 #include "core/effect/SweepPlan.h"
+#include "core/os/WorkerFault.h"
 #include "core/timer/TimerResolution.h"
 #include "core/timer/TimerUnits.h"
 
@@ -81,9 +82,11 @@ bool EffectCheck::Start(std::uint32_t samples) {
         worker = std::thread(&EffectCheck::Run, this, samples);
     } catch (...) {
         running.store(false);
+        std::string why = CurrentExceptionText("The check could not start");
         std::lock_guard lock(reportMutex);
         report.state = EffectState::Idle;
-        throw;
+        report.error = std::move(why);
+        return false;
     }
     return true;
 }
@@ -101,8 +104,24 @@ EffectReport EffectCheck::GetReport() const {
 }
 
 void EffectCheck::Run(std::uint32_t samples) {
-    const CancelCheck cancelled = [this] { return stopEvent.Wait(0); };
     EffectReport local;
+    try {
+        Measure(samples, local);
+    } catch (...) {
+        // What was measured before stays; the tab shows why the rest is missing.
+        local.state = EffectState::Failed;
+        local.error = CurrentExceptionText("The check failed");
+    }
+    try {
+        std::lock_guard lock(reportMutex);
+        report = std::move(local);
+    } catch (...) {
+    }
+    running.store(false);
+}
+
+void EffectCheck::Measure(std::uint32_t samples, EffectReport& local) {
+    const CancelCheck cancelled = [this] { return stopEvent.Wait(0); };
     local.state = EffectState::Running;
     local.requestHeld = timer.active.load();
     local.heldMs = local.requestHeld ? UnitsToMs(timer.currentUnits.load()) : 0.0;
@@ -128,11 +147,6 @@ void EffectCheck::Run(std::uint32_t samples) {
     if (!stopped)
         local.summary = CompareEffect(local);
     local.state = stopped ? EffectState::Cancelled : EffectState::Done;
-    {
-        std::lock_guard lock(reportMutex);
-        report = local;
-    }
-    running.store(false);
 }
 
 } // namespace Core

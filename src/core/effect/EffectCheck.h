@@ -23,7 +23,8 @@ using ProbeFn = std::function<ProbeResult(std::uint32_t count, const CancelCheck
 // (seconds under Wine) plus 50 ms per sleep.
 ProbeFn MakeSleepProbe(std::wstring exePath);
 
-enum class EffectState { Idle, Running, Done, Cancelled };
+// Failed: a measurement threw; `error` says what happened.
+enum class EffectState { Idle, Running, Done, Cancelled, Failed };
 
 struct EffectSummary {
     bool reachesOthers = false; // a program that never asks sleeps about as precisely as Quorvane
@@ -39,7 +40,9 @@ struct EffectReport {
     SleepStats own;          // Quorvane's own Sleep(1)
     ProbeResult probe;       // the helper's Sleep(1)
     EffectSummary summary;   // filled when Done
-    std::string error;       // why the last Start was refused (a sample count out of range)
+    // Why the last Start was refused (a sample count out of range, no thread to run on),
+    // or why the check failed.
+    std::string error;
 };
 
 // Pure: reads the two measurements side by side. "About as precisely" means the helper's
@@ -64,6 +67,7 @@ public:
 
 private:
     void Run(std::uint32_t samples);
+    void Measure(std::uint32_t samples, EffectReport& local);
 
     TimerResolution& timer;
     ProbeFn probe;

@@ -32,6 +32,7 @@ std::string DescribeElevatedResult(const ElevatedResult& result, bool enable) {
     case ElevatedOutcome::NotStarted:
         break;
     }
+    if (!result.failure.empty()) return "The registry change could not run (" + result.failure + ").";
     return "Windows could not start the registry change. Nothing was changed.";
 }
 

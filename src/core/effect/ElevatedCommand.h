@@ -35,6 +35,8 @@ enum class ElevatedOutcome {
 struct ElevatedResult {
     ElevatedOutcome outcome = ElevatedOutcome::NotStarted;
     std::uint32_t exitCode = 0;
+    // NotStarted for a reason of the program's own (no thread, a fault), not Windows'.
+    std::string failure = {};
 };
 
 // Runs the command through ShellExecuteExW (hidden window) and waits up to waitMs for it

@@ -1,5 +1,6 @@
 #include "core/effect/ResolutionSweep.h"
 
+#include "core/os/WorkerFault.h"
 #include "core/timer/TimerResolution.h"
 #include "core/timer/TimerUnits.h"
 
@@ -43,10 +44,13 @@ bool ResolutionSweep::Start(const SweepPlan& plan, std::uint32_t restoreUnits) {
     try {
         worker = std::thread(&ResolutionSweep::Run, this, std::move(steps), heldBefore, restoreUnits);
     } catch (...) {
+        // Nothing was requested yet: the state is as before, and the tab says why.
         running.store(false);
+        std::string why = CurrentExceptionText("The search could not start");
         std::lock_guard lock(rowsMutex);
         snapshot.state = SweepState::Idle;
-        throw;
+        snapshot.error = std::move(why);
+        return false;
     }
     return true;
 }
@@ -64,6 +68,38 @@ SweepSnapshot ResolutionSweep::GetSnapshot() const {
 }
 
 void ResolutionSweep::Run(std::vector<double> steps, bool heldBefore, std::uint32_t restoreUnits) {
+    bool stopped = false;
+    std::string failure;
+    try {
+        stopped = RunSteps(steps);
+    } catch (...) {
+        failure = CurrentExceptionText("The search stopped");
+    }
+
+    // Give the request back exactly as it was found, after a failure too.
+    bool restored = false;
+    try {
+        std::uint32_t actual = 0;
+        restored = heldBefore ? timer.Set(restoreUnits, actual) : timer.Release();
+    } catch (...) {
+        if (failure.empty())
+            failure = CurrentExceptionText("The search could not give its request back");
+    }
+    try {
+        std::lock_guard lock(rowsMutex);
+        snapshot.requestRestored = restored;
+        snapshot.currentMs = 0.0;
+        snapshot.best = BestSweepRow(snapshot.rows);
+        snapshot.state = !failure.empty() ? SweepState::Failed
+                         : stopped        ? SweepState::Cancelled
+                                          : SweepState::Finished;
+        snapshot.error = std::move(failure);
+    } catch (...) {
+    }
+    running.store(false);
+}
+
+bool ResolutionSweep::RunSteps(const std::vector<double>& steps) {
     std::uint32_t settleMs = 0;
     std::uint32_t samples = 0;
     {
@@ -72,7 +108,6 @@ void ResolutionSweep::Run(std::vector<double> steps, bool heldBefore, std::uint3
         samples = snapshot.plan.samples;
     }
     const CancelCheck cancelled = [this] { return stopEvent.Wait(0); };
-    bool stopped = false;
     for (double ms : steps) {
         SweepRow row;
         row.requestedMs = ms;
@@ -85,31 +120,16 @@ void ResolutionSweep::Run(std::vector<double> steps, bool heldBefore, std::uint3
         if (row.applied) {
             row.reportedMs = UnitsToMs(actual);
             // Let the new interrupt period take hold before timing against it.
-            if (stopEvent.Wait(settleMs)) {
-                stopped = true;
-                break;
-            }
+            if (stopEvent.Wait(settleMs))
+                return true;
             row.stats = measure(samples, cancelled);
         }
-        if (cancelled()) { // a row cut short is not a figure of its step
-            stopped = true;
-            break;
-        }
+        if (cancelled())
+            return true; // a row cut short is not a figure of its step
         std::lock_guard lock(rowsMutex);
         snapshot.rows.push_back(row);
     }
-
-    // Give the request back exactly as it was found.
-    std::uint32_t actual = 0;
-    const bool restored = heldBefore ? timer.Set(restoreUnits, actual) : timer.Release();
-    {
-        std::lock_guard lock(rowsMutex);
-        snapshot.requestRestored = restored;
-        snapshot.currentMs = 0.0;
-        snapshot.best = BestSweepRow(snapshot.rows);
-        snapshot.state = stopped ? SweepState::Cancelled : SweepState::Finished;
-    }
-    running.store(false);
+    return false;
 }
 
 } // namespace Core

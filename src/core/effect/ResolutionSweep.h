@@ -22,7 +22,9 @@ namespace Core {
 
 class TimerResolution;
 
-enum class SweepState { Idle, Running, Finished, Cancelled };
+// Failed: a step threw (the measurement, the timer call); the request was given back all
+// the same and `error` says what happened.
+enum class SweepState { Idle, Running, Finished, Cancelled, Failed };
 
 struct SweepSnapshot {
     SweepState state = SweepState::Idle;
@@ -34,7 +36,7 @@ struct SweepSnapshot {
     // rows done); see BestSweepRow.
     std::optional<std::size_t> best;
     bool requestRestored = true; // false: giving the request back was refused by the kernel
-    std::string error;           // why the last Start was refused (an invalid plan)
+    std::string error;           // why the last Start was refused or the sweep failed
 
     double Progress() const { return totalSteps == 0 ? 0.0 : static_cast<double>(rows.size()) / totalSteps; }
 };
@@ -47,10 +49,11 @@ public:
     ResolutionSweep(const ResolutionSweep&) = delete;
     ResolutionSweep& operator=(const ResolutionSweep&) = delete;
 
-    // Starts a sweep over `plan`. False while one runs, or when the plan is invalid (the
-    // reason is then in GetSnapshot().error). restoreUnits: the request to make again at
-    // the end when one is held now (the controller passes MsToUnits of the resolution it
-    // applied last, which is what it asked for); 0 means the units the timer reports held.
+    // Starts a sweep over `plan`. False while one runs, or when the plan is invalid or no
+    // thread could be started (the reason is then in GetSnapshot().error). restoreUnits:
+    // the request to make again at the end when one is held now (the controller passes
+    // MsToUnits of the resolution it applied last, which is what it asked for); 0 means
+    // the units the timer reports held.
     bool Start(const SweepPlan& plan, std::uint32_t restoreUnits = 0);
     // Stops a running sweep; when it returns the worker has ended and the request is given
     // back. A no-op when none runs. The rows done so far stay.
@@ -60,6 +63,8 @@ public:
 
 private:
     void Run(std::vector<double> steps, bool heldBefore, std::uint32_t restoreUnits);
+    // The steps; true when cancelled. Throws what the timer or the measurement throws.
+    bool RunSteps(const std::vector<double>& steps);
 
     TimerResolution& timer;
     MeasureFn measure;

@@ -2,11 +2,10 @@
 // silently, or by the Settings button), polled once per frame, its result turned into the
 // status line, a toast and a usage event.
 #include "app/App.h"
+#include "core/os/DetachedTask.h"
 #include "net/WebAddress.h"
 
 #include <chrono>
-#include <exception>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -15,14 +14,19 @@ Core::UpdateCheckResult CheckManifest() {
     return Core::UpdateChecker().CheckForUpdates(kAppVersion, Core::UpdateChecker::ManifestUrl());
 }
 
-// A future that already holds a network failure: what a check that could not start reports.
-std::future<Core::UpdateCheckResult> FailedCheck() {
-    std::promise<Core::UpdateCheckResult> promise;
+// What a check that threw, or found no thread to run on, reports: its own status line
+// rather than the network failure it is not.
+constexpr const char* kCheckFailed = "Update check failed: ";
+
+Core::UpdateCheckResult FailedCheck(const std::string& why) {
     Core::UpdateCheckResult result;
     result.currentVersion = kAppVersion;
-    result.error = "Could not start the update check";
-    promise.set_value(std::move(result));
-    return promise.get_future();
+    result.error = kCheckFailed + why;
+    return result;
+}
+
+bool IsFailedCheck(const Core::UpdateCheckResult& result) {
+    return result.status == Core::UpdateStatus::NetworkError && result.error.rfind(kCheckFailed, 0) == 0;
 }
 
 // The version as the status line shows it after its own "v": without a leading v of the
@@ -41,14 +45,10 @@ void App::StartUpdateCheck(bool silent) {
     s.updateSilent = silent;
     s.updateStatusText = "Checking...";
     s.updateDownloadUrl.clear();
-    // The task owns a copy of what it runs: it touches nothing of App.
+    // The task owns a copy of what it runs: it touches nothing of App. Detached, so that
+    // leaving (or dropping the future) never waits for a silent server.
     std::function<Core::UpdateCheckResult()> check = s.checkForUpdates ? s.checkForUpdates : CheckManifest;
-    try {
-        s.updateFuture = std::async(std::launch::async, std::move(check));
-    } catch (const std::system_error&) {
-        // No thread to run it on: report it as the failure it is rather than "Checking..." forever.
-        s.updateFuture = FailedCheck();
-    }
+    s.updateFuture = Core::StartDetached<Core::UpdateCheckResult>(std::move(check), FailedCheck);
 }
 
 void App::PollUpdateCheck() {
@@ -59,7 +59,8 @@ void App::PollUpdateCheck() {
     Core::UpdateCheckResult result; // a network failure unless the task delivers
     try {
         result = s.updateFuture.get();
-    } catch (const std::exception&) {
+    } catch (...) {
+        result = FailedCheck("no result");
     }
     s.updateFuture = {};
     s.updateChecking = false;
@@ -87,10 +88,15 @@ void App::PollUpdateCheck() {
         break;
     case Core::UpdateStatus::NetworkError:
     default:
-        s.updateStatusText = "Update check failed (network)";
+    {
+        // A check that threw or found no thread says so; the event keeps its two types.
+        const bool failed = IsFailedCheck(result);
+        s.updateStatusText = failed ? result.error : "Update check failed (network)";
         s.updateDownloadUrl.clear();
-        if (!s.updateSilent) ShowToast("Update check failed", "Could not reach update server");
+        if (!s.updateSilent)
+            ShowToast("Update check failed", failed ? result.error.c_str() : "Could not reach update server");
         TrackEvent("update_check_error", {{"type", "network"}});
         break;
+    }
     }
 }

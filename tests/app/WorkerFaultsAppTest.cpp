@@ -1,0 +1,105 @@
+// What the user sees when a worker fails, and that leaving never waits for a blocked one:
+// the update check and the elevated change run detached, so neither a throwing check nor
+// a check stuck on a silent server holds the program.
+#include "AppTestSupport.h"
+
+#include "support/ThreadRefusal.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class WorkerFaults : public AppTest::AppFixture {
+protected:
+    // Polls as the frames do until the running check has been taken.
+    void FinishCheck() {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (app.settingsPage.updateChecking && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+            app.PollUpdateCheck();
+        }
+        ASSERT_FALSE(app.settingsPage.updateChecking) << "the check never finished";
+    }
+};
+
+TEST_F(WorkerFaults, UpdateCheckThatThrowsShowsWhyOnTheStatusLine) {
+    const struct {
+        const char* what;
+        std::function<Core::UpdateCheckResult()> check;
+        const char* status;
+    } cases[] = {
+        {"std::exception", []() -> Core::UpdateCheckResult { throw std::runtime_error("parser broke"); },
+         "Update check failed: parser broke"},
+        // Before, get() rethrew this past the frame's catch of std::exception: the end.
+        {"anything else", []() -> Core::UpdateCheckResult { throw 3; }, "Update check failed: unknown error"},
+    };
+    for (const auto& c : cases) {
+        app.settingsPage.checkForUpdates = c.check;
+        app.StartUpdateCheck(false);
+        FinishCheck();
+        EXPECT_EQ(app.settingsPage.updateStatusText, c.status) << c.what;
+        EXPECT_EQ(app.toastTitle, "Update check failed") << c.what;
+        EXPECT_EQ(app.toastMessage, c.status) << c.what;
+    }
+}
+
+TEST_F(WorkerFaults, NoThreadForTheUpdateCheckOrTheElevatedChangeIsReported) {
+    app.settingsPage.checkForUpdates = [] { return Core::UpdateCheckResult{}; };
+    ASSERT_TRUE(TestNet::RunWithThreadsRefused([&] {
+        app.StartUpdateCheck(true);
+        app.ChangeGlobalTimerValue(true);
+    }));
+    FinishCheck();
+    EXPECT_EQ(app.settingsPage.updateStatusText.rfind("Update check failed: could not start: ", 0), 0u)
+        << app.settingsPage.updateStatusText;
+    app.PollElevatedChange();
+    EXPECT_EQ(app.elevatedNote.rfind("The registry change could not run (could not start: ", 0), 0u)
+        << app.elevatedNote;
+}
+
+TEST_F(WorkerFaults, WorkerFaultsBecomeToasts) {
+    Core::GameDetector detector;
+    detector.scanProcesses = [](const std::vector<Core::GameProfile>&, Core::GameProfile&) -> bool {
+        throw std::runtime_error("no snapshot");
+    };
+    app.InitGameMonitor(std::make_unique<Core::GameMonitor>(detector, 1));
+    ASSERT_TRUE(app.monitor->Start());
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (app.toastTitle.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+        app.PollWorkerFaults();
+    }
+    EXPECT_EQ(app.toastTitle, "Gaming Mode");
+    EXPECT_EQ(app.toastMessage, "Game detection failed: no snapshot");
+    EXPECT_TRUE(app.monitor->IsRunning()) << "Gaming Mode goes on";
+}
+
+// Leaving while a check waits on a silent server: before, the future of std::async held
+// the destructor until the check ended (here: until the gate opens by itself, 5 s later).
+TEST(AppExit, LeavingNeverWaitsForARunningUpdateCheck) {
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> opened = gate->get_future().share();
+    {
+        App app;
+        app.settingsPage.checkForUpdates = [opened, finished] {
+            opened.wait_for(5s);
+            *finished = true;
+            return Core::UpdateCheckResult{};
+        };
+        app.StartUpdateCheck(true);
+    }
+    EXPECT_FALSE(finished->load()) << "the App's teardown waited for the check";
+    gate->set_value();
+    for (int i = 0; i < 30000 && !finished->load(); ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(finished->load()) << "the check still ends on its own";
+}
+
+} // namespace
