@@ -11,6 +11,7 @@
 #include "app/DeviceRecovery.h"
 #include "app/FramePacer.h"
 #include "app/GameEventQueue.h"
+#include "app/SaveWatch.h"
 #include "app/TrayIcon.h"
 #include "core/bench/SleepBenchmark.h"
 #include "core/config/AppConfig.h"
@@ -159,6 +160,11 @@ public:
     void RequestQuit();
 
     void ShowToast(const char* title, const char* message);
+    // Once per frame (AppStores.cpp): a failed save of either store is tried again every
+    // second, without sleeping, and reported once by a toast when the retry fails too.
+    void CheckSaves(std::uint64_t nowMs);
+    SaveWatch configSaves;
+    SaveWatch profileSaves;
     void DrawToasts(float width, float height);
 
     // Usage events: dropped while no sender exists.

@@ -35,8 +35,10 @@ void App::StopWorkersAndSave() {
     if (benchmark) benchmark->Stop();
     // Events raised before the worker stopped still belong to this run.
     DrainGameEvents();
-    if (config) config->Save();
-    if (profiles) profiles->Save();
+    // The last chance to keep this run's changes: worth a short wait for a file that
+    // another program holds for a moment (the frame is gone by now).
+    if (config) config->Save(Core::SaveWait::Briefly);
+    if (profiles) profiles->Save(Core::SaveWait::Briefly);
     if (tray) tray->Remove();
 }
 

@@ -1,5 +1,6 @@
 // The frame every page shares: root surface, top bar, sidebar, content area.
 #include "app/App.h"
+#include "core/os/TickCount.h"
 #include "core/text/TextConvert.h"
 #include "core/timer/TimerUnits.h"
 #include "ui/Theme.h"
@@ -28,6 +29,7 @@ void App::SampleTimer() {
 }
 
 void App::BuildFrame(float W, float H) {
+    CheckSaves(Core::TickCountMs());
     resDisplayMs = EaseDisplay(resDisplayMs, resTargetMs, ImGui::GetIO().DeltaTime);
 
     ImGui::SetNextWindowPos({0, 0}, ImGuiCond_Always);

@@ -1,0 +1,111 @@
+// Saves that fail reach the user: the controller tries them again from the frame, never
+// sleeping, and shows one toast per run of failures; a rejected file whose .bad copy
+// cannot be made stops nothing. Real files; a fake reader stands in for a file that
+// another program keeps from being read.
+#include "AppTestSupport.h"
+
+namespace {
+
+using AppTest::AppFixture;
+
+class SaveReport : public AppFixture {
+protected:
+    // The settings loaded again, as at start-up, through `read`.
+    void ReloadConfig(Core::StoreFile::Reader read = Core::ReadFileBytes) {
+        app.config = std::make_unique<Core::AppConfig>();
+        app.config->file.read = std::move(read);
+        app.config->file.busyWaitMs = 0;
+        app.config->Load();
+    }
+    // The toast the controller raised since the last call, if any.
+    std::string TakeToast() {
+        std::string shown = app.toastTitle.empty() ? "" : app.toastTitle + ": " + app.toastMessage;
+        app.toastTitle.clear();
+        app.toastMessage.clear();
+        return shown;
+    }
+};
+
+TEST_F(SaveReport, CopyOfARejectedFileIsTriedOnceAndSavingGoesOn) {
+    StoreTest::WriteBytes(folder.File("config.json"), "{ \"autoStart\": tru");
+    StoreTest::WriteBytes(folder.File("config.json.bad") / "inside", "a folder where the copy would go");
+    ReloadConfig();
+
+    app.ApplyResolution(0.5);
+    TakeToast();
+    app.CheckSaves(1000);
+    EXPECT_EQ(TakeToast(), "Old settings not kept: Access to config.json.bad was denied");
+    EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 0.5,"), std::string::npos);
+
+    app.ApplyResolution(0.75);
+    TakeToast();
+    for (std::uint64_t t = 2000; t <= 4000; t += 1000)
+        app.CheckSaves(t);
+    EXPECT_EQ(TakeToast(), "");
+    EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 0.75,"), std::string::npos);
+}
+
+TEST_F(SaveReport, FailingSaveIsTriedAgainEachSecondAndReportedOnce) {
+    const std::string user = R"({"autoStart": true})";
+    StoreTest::WriteBytes(folder.File("config.json"), user);
+    auto held = std::make_shared<bool>(true);
+    auto reads = std::make_shared<int>(0);
+    ReloadConfig([held, reads](const std::wstring& path, std::string& bytes, std::uint64_t maxBytes) {
+        ++*reads;
+        if (!*held)
+            return Core::ReadFileBytes(path, bytes, maxBytes);
+        Core::FileResult r;
+        r.problem = Core::FileProblem::Busy;
+        return r;
+    });
+
+    app.ApplyResolution(0.5);
+    TakeToast();
+    app.CheckSaves(10000);
+    EXPECT_EQ(TakeToast(), "") << "a file held for a moment raises no alarm";
+    const int readsBefore = *reads;
+    app.CheckSaves(11000);
+    EXPECT_EQ(TakeToast(), "Settings not saved: config.json is in use by another program");
+    app.CheckSaves(11500);
+    app.CheckSaves(12000);
+    EXPECT_EQ(*reads, readsBefore + 2) << "one try per second";
+    EXPECT_EQ(TakeToast(), "") << "reported once";
+    EXPECT_EQ(ConfigFile(), user);
+
+    *held = false;
+    app.CheckSaves(13000);
+    EXPECT_EQ(TakeToast(), "");
+    EXPECT_EQ(StoreTest::ReadBytes(folder.File("config.json.bad")), user);
+    EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 0.5,"), std::string::npos);
+
+    *held = true; // a new run of failures is reported again
+    StoreTest::WriteBytes(folder.File("config.json"), user);
+    app.config->Load();
+    app.ApplyResolution(0.25);
+    TakeToast();
+    app.CheckSaves(14000);
+    app.CheckSaves(15000);
+    EXPECT_EQ(TakeToast(), "Settings not saved: config.json is in use by another program");
+}
+
+TEST_F(SaveReport, UnreadableFileOutlivesTheRun) {
+    const std::string user = R"([{"process": "mine.exe", "name": "Mine", "resMs": 2.0}])";
+    StoreTest::WriteBytes(folder.File("profiles.json"), user);
+    {
+        App run;
+        run.config = std::make_unique<Core::AppConfig>();
+        run.config->Load();
+        run.profiles = std::make_unique<Core::ProfileStore>();
+        run.profiles->file.read = [](const std::wstring&, std::string&, std::uint64_t) {
+            Core::FileResult r;
+            r.problem = Core::FileProblem::Denied;
+            return r;
+        };
+        run.profiles->Load();
+        run.profiles->profiles.push_back({L"new.exe", L"New", 1.0});
+        run.profiles->Save();
+    } // the last save of the run, with its short wait
+    EXPECT_EQ(StoreTest::ReadBytes(folder.File("profiles.json")), user);
+}
+
+} // namespace
