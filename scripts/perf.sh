@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Measures Quorvane.exe under Wine (CPU hidden/minimised/visible, start-up, working set)
-# and the native benchmarks; prints figures. Usage: scripts/perf.sh [runs]
+# Measures Quorvane.exe under Wine (CPU hidden/minimised/visible, start-up, working set,
+# exit after a close) and the native benchmarks; prints figures. Usage: scripts/perf.sh [runs]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
@@ -14,4 +14,6 @@ if [ -z "${DISPLAY:-}" ]; then
   sleep 1
 fi
 "$ROOT/scripts/wine-python.sh" "$ROOT/tests/e2e/perf_shell.py" "${1:-3}"
+# Exit after a window close, beside Dear ImGui's own Win32 + Direct3D 11 example.
+"$ROOT/scripts/wine-python.sh" "$ROOT/tests/e2e/perf_exit.py" "${1:-3}"
 [ -n "$xvfb" ] && kill "$xvfb"

@@ -6,6 +6,8 @@
 
 #include <d3d11.h>
 
+#include <utility>
+
 #include <imgui.h>
 #include <imgui_impl_dx11.h>
 #include <imgui_impl_win32.h>
@@ -87,6 +89,7 @@ void App::RenderFrame() {
     const double frameStart = NowMs();
     PollUpdateCheck();
     PollElevatedChange();
+    PollWorkerFaults();
     UpdatePowerState();
     SampleTimer();
     ImGui_ImplDX11_NewFrame();
@@ -127,5 +130,7 @@ void App::ShutdownPlatform() {
         ImGui::DestroyContext();
         imguiReady = false;
     }
-    DestroyMainWindow(*this);
+    if (windowGoesWithProcess) ReleaseGraphics(*this);
+    else DestroyMainWindow(*this);
+    if (onWindowGone) std::exchange(onWindowGone, nullptr)();
 }

@@ -5,6 +5,8 @@
 
 #include <imgui.h>
 
+#include <utility>
+
 bool App::Initialize(HINSTANCE__*, bool) { return false; }
 
 bool App::InitImGui() {
@@ -45,6 +47,7 @@ void App::ShutdownPlatform() {
         ImGui::DestroyContext();
         imguiReady = false;
     }
+    if (onWindowGone) std::exchange(onWindowGone, nullptr)();
 }
 
 void App::SetVisible(bool show) { visible = show; }

@@ -15,6 +15,14 @@ namespace {
 
 HANDLE singleInstanceMutex = nullptr;
 
+// Main thread only; a no-op once released.
+void ReleaseSingleInstance() {
+    if (singleInstanceMutex == nullptr) return;
+    ReleaseMutex(singleInstanceMutex);
+    CloseHandle(singleInstanceMutex);
+    singleInstanceMutex = nullptr;
+}
+
 void ShowStartupError() {
     MessageBoxW(nullptr,
                 L"Failed to initialize Quorvane.\n\nEnsure DirectX 11 is available and you are running Windows 10 or "
@@ -101,6 +109,11 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR lpCmdLine, int) {
     int exitCode = 0;
     {
         App app;
+        // Released as soon as the window is done with, before the slower rest of the
+        // teardown: a copy started meanwhile opens a window of its own instead of handing
+        // over to one that no longer answers and leaving without a word.
+        app.onWindowGone = ReleaseSingleInstance;
+        app.windowGoesWithProcess = true; // this App's teardown is the process's last act
         bool ok = false;
         try {
             ok = app.Initialize(hInstance, startMinimized);
@@ -116,8 +129,6 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR lpCmdLine, int) {
             RunLoop(app);
         }
     }
-    ReleaseMutex(singleInstanceMutex);
-    CloseHandle(singleInstanceMutex);
-    singleInstanceMutex = nullptr;
+    ReleaseSingleInstance(); // when teardown never reached the window
     return exitCode;
 }

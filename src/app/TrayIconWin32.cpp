@@ -6,7 +6,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <chrono>
 #include <cwchar>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace Core {
 
@@ -83,8 +87,27 @@ void TrayIcon::SetTooltip(const std::wstring& text) {
 
 void TrayIcon::Remove() {
     if (!added) return;
-    Shell_NotifyIconW(NIM_DELETE, &nid->data);
     added = false;
+    // The shell answers at once on Windows. Wine's standalone notification area hides
+    // its own window when the last icon goes and waits 2 s for a window manager that
+    // Xvfb does not have before it answers, and exit would wait with it. So the removal
+    // runs on a thread of its own, waited for a moment only: the shell has the request by
+    // then and completes it whether or not this process is still there. The thread owns
+    // a copy of the record (only the window and id matter to a removal).
+    NOTIFYICONDATAW removal = nid->data;
+    removal.uFlags = 0;
+    auto answered = std::make_shared<std::promise<void>>();
+    std::future<void> answer = answered->get_future();
+    try {
+        std::thread([removal, answered]() mutable {
+            Shell_NotifyIconW(NIM_DELETE, &removal);
+            answered->set_value();
+        }).detach();
+    } catch (...) {
+        Shell_NotifyIconW(NIM_DELETE, &removal); // no thread: wait for the shell here
+        return;
+    }
+    answer.wait_for(std::chrono::milliseconds(150));
 }
 
 void TrayIcon::ShowMenu(HWND__* owner, bool windowVisible) {

@@ -11,6 +11,9 @@
 //                              notification area does (513+2=515 double click, 1025 Enter)
 //   WindowProbeWin32 endsession  sends what Windows sends at logoff: WM_QUERYENDSESSION,
 //                              then WM_ENDSESSION (ending); prints query=<its answer>
+//   WindowProbeWin32 quit [CLASS]  posts WM_CLOSE to the window of that class (default
+//                              Quorvane's) and prints only posted=<Unix time, seconds>: when
+//                              the close was sent, on the clock the test driver reads too
 // Exit code 0 when the window exists, 1 when it does not.
 #include <windows.h>
 #include <psapi.h>
@@ -20,8 +23,17 @@
 #include <cstdlib>
 #include <vector>
 #include <cstring>
+#include <string>
 
 namespace {
+
+// The system time, which Wine reads from the same real-time clock as Linux programs.
+double UnixSeconds() {
+    FILETIME now{};
+    GetSystemTimePreciseAsFileTime(&now);
+    const ULONGLONG ticks = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return static_cast<double>(ticks) / 1e7 - 11644473600.0; // 100 ns units since 1601
+}
 
 // Handles a process holds, from the system's handle table: Wine answers
 // GetProcessHandleCount with 0, but lists every process's handles here (the extended
@@ -72,10 +84,19 @@ long HandlesOf(DWORD pid) {
 
 int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "info";
-    HWND wnd = FindWindowW(L"QuorvaneWnd", nullptr);
+    const bool quit = std::strcmp(command, "quit") == 0;
+    const std::string className = quit && argc > 2 ? argv[2] : "QuorvaneWnd";
+    HWND wnd = FindWindowW(std::wstring(className.begin(), className.end()).c_str(), nullptr);
     if (wnd == nullptr) {
         std::printf("found=0\n");
         return 1;
+    }
+    if (quit) {
+        const double posted = UnixSeconds();
+        PostMessageW(wnd, WM_CLOSE, 0, 0);
+        std::printf("posted=%.6f\n", posted);
+        std::fflush(stdout);
+        return 0;
     }
     if (std::strcmp(command, "close") == 0) {
         PostMessageW(wnd, WM_CLOSE, 0, 0);
