@@ -105,6 +105,9 @@ TEST(HttpMessage, DecodesWhatArrivedOfAChunkedBody) {
         {"fffffffffffffffe\r\nabcd\r\n", "abcd\r\n"},
         {"ffffffffffffffff\r\nabcd", "abcd"},
         {"123456789abcdef0123456789\r\nxy", "xy"},
+        // Found by the fuzzer: strtoul read "-7" as 2^64 - 7 and the loop ran out of memory.
+        {"-7h\r\nabc\r\n", ""},
+        {"+5\r\nhello\r\n", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Core::Dechunk(c.raw), c.body) << c.raw;
