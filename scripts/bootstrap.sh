@@ -14,6 +14,7 @@ JSON_VERSION="3.11.3-2.1"
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates xz-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xdotool x11-utils imagemagick librsvg2-bin
   python3

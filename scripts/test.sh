@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing (scripts/bootstrap.sh), then
 #   1. native unit tests under AddressSanitizer + UndefinedBehaviorSanitizer,
-#   2. native unit tests under ThreadSanitizer,
+#   2. native unit tests under ThreadSanitizer, then the fuzz targets for 20 s each,
 #   3. the Windows build: unit and Win32 tests under Wine, then the end-to-end tests of
 #      Quorvane.exe under Wine on a virtual display.
 # Prints a closing summary with each stage's time and fails when anything failed.
@@ -26,6 +26,32 @@ native() {
   cmake --preset "$preset" >/dev/null &&
   cmake --build --preset "$preset" -j "$JOBS" &&
   ctest --preset "$preset" --output-on-failure
+}
+
+# Fuzzing stage: each libFuzzer target (tests/fuzz) for FUZZ_SECONDS from its seed corpus,
+# with AddressSanitizer and UndefinedBehaviorSanitizer. New inputs go to a corpus in the
+# build tree, so the repository's seeds stay as they are. A crash, leak, time-out or broken
+# property fails the stage and leaves the input in build/native-fuzz/findings.
+fuzzing() {
+  local dir="$ROOT/build/native-fuzz" seconds="${FUZZ_SECONDS:-20}" rc=0 src target log
+  cmake --preset native-fuzz >/dev/null && cmake --build --preset native-fuzz -j "$JOBS" || return 1
+  mkdir -p "$dir/findings"
+  for src in "$ROOT"/tests/fuzz/*Fuzz.cpp; do
+    target=$(basename "$src" .cpp)
+    log="$dir/findings/$target.log"
+    mkdir -p "$dir/corpus/$target"
+    if "$dir/bin/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$dir/findings/$target-" "$dir/corpus/$target" "$ROOT/tests/fuzz/corpus/$target" \
+        >"$log" 2>&1; then
+      printf '  %-20s %10s runs in %ss\n' "$target" \
+        "$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")" "$seconds"
+    else
+      echo "  $target FAILED (log: $log):"
+      tail -n 40 "$log"
+      rc=1
+    fi
+  done
+  return $rc
 }
 
 # Windows stage: one virtual display and one wineserver for the whole stage.
@@ -54,6 +80,7 @@ windows() {
 
 stage "native, ASan + UBSan" native native-asan
 stage "native, TSan" native native-tsan
+stage "native, fuzzing" fuzzing
 stage "Windows, under Wine" windows
 
 echo
