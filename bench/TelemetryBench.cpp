@@ -14,7 +14,7 @@ namespace {
 std::atomic<int> sent{0};
 
 Core::HttpResponse NoNetwork(std::wstring_view, const std::wstring&, Core::HttpHeaderLines, const void*, uint32_t,
-                             int32_t) {
+                             int32_t, size_t) {
     sent.fetch_add(1, std::memory_order_relaxed);
     return {};
 }

@@ -53,7 +53,7 @@ void FeedbackClient::Send(const std::string& message, uint32_t kind, const std::
     auto work = [transport = request, url = Url(), body = std::move(body), onDone]() noexcept {
         bool ok = false;
         try {
-            ok = HttpClient::PostJson(transport, url, body, kTimeoutMs).ok;
+            ok = HttpClient::PostJson(transport, url, body, kTimeoutMs, kMaxReplyBytes).ok;
         } catch (...) {
         }
         try {

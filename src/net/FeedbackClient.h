@@ -30,6 +30,8 @@ public:
     static std::wstring Url();
 
     static constexpr int32_t kTimeoutMs = 8000;
+    // Only the status of the answer matters; its body is read up to this, and no further.
+    static constexpr size_t kMaxReplyBytes = 1024;
 
 private:
     const std::string appVersion;

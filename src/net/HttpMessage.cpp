@@ -56,6 +56,22 @@ std::optional<std::size_t> HeaderNumber(std::string_view head, std::string_view 
     return LeadingNumber(value, 10);
 }
 
+// The text after "name:" in the first header line of that name, without the spaces and
+// tabs around it; empty when there is none.
+std::string HeaderText(std::string_view head, std::string_view name) {
+    const std::string key = "\r\n" + std::string(name) + ":";
+    const std::size_t at = Lower(head).find(key);
+    if (at == std::string::npos)
+        return {};
+    std::string_view value = head.substr(at + key.size());
+    value = value.substr(0, value.find("\r\n"));
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
+    return std::string(value);
+}
+
 } // namespace
 
 std::optional<UrlParts> SplitUrl(std::string_view url) {
@@ -124,6 +140,7 @@ std::optional<ResponseHead> ParseResponseHead(std::string_view head) {
     parsed.noBody = parsed.statusCode < 200 || parsed.statusCode == 204 || parsed.statusCode == 304;
     parsed.contentLength = HeaderNumber(head, "content-length");
     parsed.chunked = Lower(head).find("\r\ntransfer-encoding: chunked") != std::string::npos;
+    parsed.location = HeaderText(head, "location");
     return parsed;
 }
 

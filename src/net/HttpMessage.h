@@ -27,6 +27,7 @@ struct ResponseHead {
     bool noBody = false;                      // 1xx, 204 and 304 carry no body whatever the headers say
     bool chunked = false;                     // "Transfer-Encoding: chunked"
     std::optional<std::size_t> contentLength; // saturates at SIZE_MAX
+    std::string location;                     // the first Location header's value, trimmed; empty when none
 };
 
 // The head as received, up to (not including) the blank line: a status line

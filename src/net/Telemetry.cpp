@@ -27,7 +27,7 @@ void StartSender(const HttpRequestFn& request, const std::shared_ptr<WorkerFault
     try {
         std::thread([request, faults, url = std::move(url), body = std::move(body)]() noexcept {
             try {
-                HttpClient::PostJson(request, url, body, Telemetry::kTimeoutMs);
+                HttpClient::PostJson(request, url, body, Telemetry::kTimeoutMs, Telemetry::kMaxReplyBytes);
             } catch (...) {
                 faults->RecordCurrentException("A usage event failed");
             }

@@ -39,6 +39,8 @@ public:
     std::optional<std::string> TakeFault() const { return faults->TakeNew(); }
 
     static constexpr int32_t kTimeoutMs = 5000;
+    // Only the status of an answer matters; its body is read up to this, and no further.
+    static constexpr size_t kMaxReplyBytes = 1024;
 
 private:
     // Shared with the senders, which may still run after this object is gone.

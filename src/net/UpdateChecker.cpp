@@ -22,7 +22,7 @@ UpdateCheckResult UpdateChecker::CheckForUpdates(const std::string& currentVersi
     UpdateCheckResult result;
     result.currentVersion = currentVersion;
 
-    const HttpResponse response = request(L"GET", manifestUrl, {}, nullptr, 0, kTimeoutMs);
+    const HttpResponse response = request(L"GET", manifestUrl, {}, nullptr, 0, kTimeoutMs, kMaxManifestBytes);
     if (!response.ok) {
         result.status = UpdateStatus::NetworkError;
         result.error = response.error.empty() ? "Update endpoint unavailable" : response.error;

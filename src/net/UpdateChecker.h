@@ -43,6 +43,8 @@ public:
     static std::wstring ManifestUrl();
 
     static constexpr int32_t kTimeoutMs = 5000;
+    // The manifest is a few short fields; anything longer is not a manifest.
+    static constexpr size_t kMaxManifestBytes = 8192;
 
 private:
     HttpRequestFn request;

@@ -10,8 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
-    const Core::UpdateChecker checker([&body](std::wstring_view, const std::wstring&, Core::HttpHeaderLines,
-                                              const void*, uint32_t, int32_t) {
+    // Whatever the request function is asked, it answers 200 with the body (generic, so
+    // that it fits the seam's signature as that grows).
+    const Core::UpdateChecker checker([&body](auto&&...) {
         Core::HttpResponse response;
         response.ok = true;
         response.statusCode = 200;

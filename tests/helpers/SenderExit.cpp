@@ -62,12 +62,12 @@ int main(int argc, char** argv) {
     const Core::HttpRequestFn local = TestNet::LocalTransport(port);
     const Core::HttpRequestFn counting = [local](std::wstring_view method, const std::wstring& url,
                                                  Core::HttpHeaderLines headers, const void* body,
-                                                 uint32_t bodyLength, int32_t timeoutMs) {
+                                                 uint32_t bodyLength, int32_t timeoutMs, size_t maxBodyBytes) {
         // Reads the header lines character by character (instrumented code, so that a
         // sanitizer sees every access) and counts the sender once it has done so.
         if (!HeadersIntact(headers)) std::abort();
         entered.fetch_add(1);
-        return local(method, url, headers, body, bodyLength, timeoutMs);
+        return local(method, url, headers, body, bodyLength, timeoutMs, maxBodyBytes);
     };
     telemetry = new Core::Telemetry("G-Q4M7TZ2WHN", "Kd7wQpR2xNf5-ZtLm8YcVa", "cid", "1.1.0",
                                     "Windows 10.0.19045 (x64)", counting);

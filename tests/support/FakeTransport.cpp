@@ -15,7 +15,7 @@ Core::HttpResponse FakeTransport::OkReply() {
 
 Core::HttpRequestFn FakeTransport::Fn() const {
     return [shared = state](std::wstring_view method, const std::wstring& url, Core::HttpHeaderLines headers,
-                            const void* body, uint32_t bodyLength, int32_t timeoutMs) {
+                            const void* body, uint32_t bodyLength, int32_t timeoutMs, size_t maxBodyBytes) {
         TransportCall call;
         call.method = std::wstring(method);
         call.url = url;
@@ -23,6 +23,7 @@ Core::HttpRequestFn FakeTransport::Fn() const {
         if (body) call.body.assign(static_cast<const char*>(body), bodyLength);
         call.bodyPointerSet = body != nullptr;
         call.timeoutMs = timeoutMs;
+        call.maxBodyBytes = maxBodyBytes;
         const std::lock_guard<std::mutex> lock(shared->mutex);
         shared->calls.push_back(std::move(call));
         shared->changed.notify_all();

@@ -21,6 +21,7 @@ struct TransportCall {
     std::string body;
     bool bodyPointerSet = false;
     int32_t timeoutMs = 0;
+    size_t maxBodyBytes = 0;
 };
 
 class FakeTransport {

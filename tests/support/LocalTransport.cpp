@@ -12,8 +12,9 @@ std::wstring RebaseUrl(const std::wstring& url, uint16_t port) {
 
 Core::HttpRequestFn LocalTransport(uint16_t port) {
     return [port](std::wstring_view method, const std::wstring& url, Core::HttpHeaderLines headers,
-                  const void* body, uint32_t bodyLength, int32_t timeoutMs) {
-        return Core::HttpClient::Request(method, RebaseUrl(url, port), headers, body, bodyLength, timeoutMs);
+                  const void* body, uint32_t bodyLength, int32_t timeoutMs, size_t maxBodyBytes) {
+        return Core::HttpClient::Request(method, RebaseUrl(url, port), headers, body, bodyLength, timeoutMs,
+                                         maxBodyBytes);
     };
 }
 

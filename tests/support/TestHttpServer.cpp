@@ -38,13 +38,17 @@ std::vector<std::string> RecordedRequest::HeaderLinesNamed(const std::string& na
     return found;
 }
 
-TestHttpServer::TestHttpServer(Responder responder_) : responder(std::move(responder_)) {
+TestHttpServer::TestHttpServer(Mode mode_, Responder responder_, Trickle trickle_, EndlessBody endless_)
+    : mode(mode_), responder(std::move(responder_)), trickle(trickle_), endless(endless_) {
     listener = ListenLoopback(port);
     if (listener == kNoSocket) throw std::runtime_error("test server cannot listen on 127.0.0.1");
     thread = std::thread([this] { Serve(); });
 }
 
-TestHttpServer::TestHttpServer(NeverAnswer) : TestHttpServer(Responder{}) {}
+TestHttpServer::TestHttpServer(Responder responder_) : TestHttpServer(Mode::Respond, std::move(responder_), {}, {}) {}
+TestHttpServer::TestHttpServer(NeverAnswer) : TestHttpServer(Mode::Silent, {}, {}, {}) {}
+TestHttpServer::TestHttpServer(Trickle trickle_) : TestHttpServer(Mode::Trickle, {}, trickle_, {}) {}
+TestHttpServer::TestHttpServer(EndlessBody endless_) : TestHttpServer(Mode::Endless, {}, {}, endless_) {}
 
 TestHttpServer::~TestHttpServer() {
     {
@@ -107,13 +111,45 @@ bool TestHttpServer::ReadRequest(Socket connection, RecordedRequest& request) co
     return true;
 }
 
+bool TestHttpServer::Stopping() const {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return stopping;
+}
+
+// One byte per interval until the client hangs up, the server stops or the time is up.
+// The sleep is cut in slices, so that the destructor never waits for a whole interval.
+void TestHttpServer::SendTrickle(Socket connection) const {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 1048576\r\nConnection: close\r\n\r\n";
+    if (trickle.headAtOnce && !SendAll(connection, head)) return;
+    const std::string text = trickle.headAtOnce ? std::string(1, 'x') : head;
+    const auto end = std::chrono::steady_clock::now() + trickle.giveUpAfter;
+    for (size_t sent = 0; std::chrono::steady_clock::now() < end && !Stopping(); ++sent) {
+        if (!SendAll(connection, std::string(1, sent < text.size() ? text[sent] : 'x'))) return;
+        const auto next = std::chrono::steady_clock::now() + trickle.interval;
+        while (std::chrono::steady_clock::now() < next && !Stopping())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void TestHttpServer::SendEndless(Socket connection) const {
+    using Framing = EndlessBody::Framing;
+    std::string head = "HTTP/1.1 200 OK\r\n";
+    if (endless.framing == Framing::HugeLength) head += "Content-Length: 1099511627776\r\n";
+    if (endless.framing == Framing::Chunked) head += "Transfer-Encoding: chunked\r\n";
+    head += "Connection: close\r\n\r\n";
+    // A client that stops reading without hanging up must not hold the server forever.
+    SetSendTimeout(connection, kReceiveTimeoutMs);
+    if (!SendAll(connection, head)) return;
+    const std::string block(16384, 'e');
+    const std::string piece = endless.framing == Framing::Chunked ? "4000\r\n" + block + "\r\n" : block;
+    for (size_t sent = 0; sent < endless.cap && !Stopping(); sent += block.size()) {
+        if (!SendAll(connection, piece)) return;
+    }
+}
+
 void TestHttpServer::Serve() {
     std::vector<Socket> held; // connections left unanswered
-    for (;;) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            if (stopping) break;
-        }
+    while (!Stopping()) {
         const Socket connection = Accept(listener, kAcceptSliceMs);
         if (connection == kNoSocket) continue;
         RecordedRequest request;
@@ -123,16 +159,19 @@ void TestHttpServer::Serve() {
             requests.push_back(request);
             arrived.notify_all();
         }
-        if (!responder) {
+        if (mode == Mode::Silent) {
             held.push_back(connection);
             continue;
         }
-        if (complete) {
+        if (complete && mode == Mode::Trickle) SendTrickle(connection);
+        if (complete && mode == Mode::Endless) SendEndless(connection);
+        if (complete && mode == Mode::Respond) {
             const CannedReply reply = responder(request);
             std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
-            if (reply.status != 204 && reply.status != 304) {
+            if (reply.sendLength && reply.status != 204 && reply.status != 304) {
                 text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
             }
+            for (const std::string& line : reply.headers) text += line + "\r\n";
             text += "Connection: close\r\n\r\n" + reply.body;
             SendAll(connection, text);
         }

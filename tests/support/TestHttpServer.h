@@ -30,18 +30,37 @@ struct CannedReply {
     int status = 200;
     std::string reason = "OK";
     std::string body;
+    std::vector<std::string> headers = {}; // extra header lines without CR LF (e.g. a Location)
+    bool sendLength = true; // false: no Content-Length, the body ends with the connection
 };
 
 class TestHttpServer {
 public:
     using Responder = std::function<CannedReply(const RecordedRequest&)>;
     struct NeverAnswer {};
+    // Answers 200 one byte per interval, the head too unless headAtOnce: a server that
+    // holds a client with a trickle. The body announces a megabyte and never ends before
+    // giveUpAfter has passed (then the connection closes).
+    struct Trickle {
+        std::chrono::milliseconds interval{200};
+        bool headAtOnce = false;
+        std::chrono::milliseconds giveUpAfter{std::chrono::seconds(20)};
+    };
+    // Answers 200 with a body sent as fast as the client takes it, until it hangs up or
+    // `cap` bytes have gone: without a length (the body ends with the connection), with a
+    // length far beyond anything a client keeps, or chunked.
+    struct EndlessBody {
+        enum class Framing { UntilClose, HugeLength, Chunked } framing = Framing::UntilClose;
+        size_t cap = size_t{64} << 20;
+    };
 
     // Answers each request with what responder returns (called on the serving thread).
     explicit TestHttpServer(Responder responder);
     // Accepts and reads each request but never answers; the connections stay open until
     // the server is destroyed.
     explicit TestHttpServer(NeverAnswer);
+    explicit TestHttpServer(Trickle trickle);
+    explicit TestHttpServer(EndlessBody endless);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
@@ -58,10 +77,18 @@ public:
     static uint16_t ClosedPort();
 
 private:
+    enum class Mode { Respond, Silent, Trickle, Endless };
+    TestHttpServer(Mode mode, Responder responder, Trickle trickle, EndlessBody endless);
     void Serve();
     bool ReadRequest(Socket connection, RecordedRequest& request) const;
+    void SendTrickle(Socket connection) const;
+    void SendEndless(Socket connection) const;
+    bool Stopping() const;
 
-    Responder responder; // empty: never answer
+    Mode mode;
+    Responder responder;
+    Trickle trickle;
+    EndlessBody endless;
     uint16_t port = 0;
     Socket listener = kNoSocket;
     mutable std::mutex mutex;

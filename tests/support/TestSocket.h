@@ -15,6 +15,8 @@ Socket Accept(Socket listener, int timeoutMs);
 // Appends what arrives within timeoutMs; false on end of stream, error or time-out.
 bool ReceiveSome(Socket socket, std::string& into, int timeoutMs);
 bool SendAll(Socket socket, const std::string& data);
+// Makes a send that cannot go on for timeoutMs fail (a client that stopped reading).
+void SetSendTimeout(Socket socket, int timeoutMs);
 void Close(Socket socket);
 
 } // namespace TestNet

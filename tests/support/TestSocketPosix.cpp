@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace TestNet {
@@ -63,6 +64,11 @@ bool SendAll(Socket socket, const std::string& data) {
         sent += static_cast<size_t>(n);
     }
     return true;
+}
+
+void SetSendTimeout(Socket socket, int timeoutMs) {
+    const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
 }
 
 void Close(Socket socket) {

@@ -65,6 +65,12 @@ bool SendAll(Socket socket, const std::string& data) {
     return true;
 }
 
+void SetSendTimeout(Socket socket, int timeoutMs) {
+    const DWORD limit = static_cast<DWORD>(timeoutMs);
+    setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&limit),
+               sizeof(limit));
+}
+
 void Close(Socket socket) {
     if (socket != kNoSocket) closesocket(static_cast<SOCKET>(socket));
 }

@@ -17,6 +17,8 @@ using TestNet::CannedReply;
 using TestNet::RecordedRequest;
 using TestNet::TestHttpServer;
 
+constexpr size_t kRoomy = size_t{1} << 20; // a body limit none of these answers reaches
+
 // "/status/NNN" answers NNN with a body that says which; "/echo" answers 200 with the
 // request body; anything else 200 empty.
 CannedReply Route(const RecordedRequest& request) {
@@ -51,7 +53,7 @@ TEST(HttpClient, StatusDecidesOkAndBodyArrivesAsSent) {
     for (const auto& c : cases) {
         const std::string status = std::to_string(c.status);
         const Core::HttpResponse r =
-            Core::HttpClient::Request(L"GET", server.Url("/status/" + status), {}, nullptr, 0, 5000);
+            Core::HttpClient::Request(L"GET", server.Url("/status/" + status), {}, nullptr, 0, 5000, kRoomy);
         EXPECT_EQ(r.ok, c.ok) << status;
         EXPECT_EQ(r.statusCode, c.status);
         EXPECT_EQ(r.body, c.status == 204 ? "" : "body of " + status);
@@ -66,7 +68,7 @@ TEST(HttpClient, BinaryAndLargeBodiesArriveByteForByte) {
     for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
     for (const std::string& body : {small, large}) {
         const Core::HttpResponse r = Core::HttpClient::Request(
-            L"POST", server.Url("/echo"), {}, body.data(), static_cast<uint32_t>(body.size()), 5000);
+            L"POST", server.Url("/echo"), {}, body.data(), static_cast<uint32_t>(body.size()), 5000, kRoomy);
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.body.size(), body.size());
         EXPECT_TRUE(r.body == body);
@@ -81,8 +83,8 @@ TEST(HttpClient, SendsPathQueryAndUserAgentUnchanged) {
     TestHttpServer server(Route);
     const std::string target = "/mp/collect?measurement_id=G-AB12CD34EF&api_secret=Kd7w-Qp_R2%2Fx&empty=";
     const std::wstring_view headers[] = {L"X-First: one", L"X-Second: two words"};
-    EXPECT_TRUE(Core::HttpClient::Request(L"GET", server.Url(target), headers, nullptr, 0, 5000).ok);
-    EXPECT_TRUE(Core::HttpClient::Request(L"GET", server.Url(""), {}, nullptr, 0, 5000).ok);
+    EXPECT_TRUE(Core::HttpClient::Request(L"GET", server.Url(target), headers, nullptr, 0, 5000, kRoomy).ok);
+    EXPECT_TRUE(Core::HttpClient::Request(L"GET", server.Url(""), {}, nullptr, 0, 5000, kRoomy).ok);
 
     const std::vector<RecordedRequest> seen = server.Requests();
     ASSERT_EQ(seen.size(), 2u);
@@ -98,8 +100,8 @@ TEST(HttpClient, PostJsonAddsExactlyOneContentTypeLine) {
     TestHttpServer server(Route);
     const std::string body = R"({"a":1,"b":"\u00e9"})";
     const Core::HttpResponse plain = Core::HttpClient::Request(L"POST", server.Url("/telemetry"), {}, body.data(),
-                                                               static_cast<uint32_t>(body.size()), 5000);
-    const Core::HttpResponse json = Core::HttpClient::PostJson(server.Url("/telemetry"), body, 5000);
+                                                               static_cast<uint32_t>(body.size()), 5000, kRoomy);
+    const Core::HttpResponse json = Core::HttpClient::PostJson(server.Url("/telemetry"), body, 5000, kRoomy);
     EXPECT_TRUE(plain.ok);
     EXPECT_TRUE(json.ok);
 
@@ -125,7 +127,7 @@ void ExpectFailure(const Core::HttpResponse& r, const std::string& error, const 
 
 TEST(HttpClient, UnsplittableUrlsAreInvalid) {
     for (const std::wstring url : {L"", L"127.0.0.1/status/200", L"http://", L"http:///status/200", L"no url"}) {
-        ExpectFailure(Core::HttpClient::Request(L"GET", url, {}, nullptr, 0, 5000), "Invalid URL",
+        ExpectFailure(Core::HttpClient::Request(L"GET", url, {}, nullptr, 0, 5000, kRoomy), "Invalid URL",
                       std::string(url.begin(), url.end()));
     }
 }
@@ -133,22 +135,24 @@ TEST(HttpClient, UnsplittableUrlsAreInvalid) {
 TEST(HttpClient, UnreachableOrSilentServersFail) {
     const std::string closed = "http://127.0.0.1:" + std::to_string(TestHttpServer::ClosedPort()) + "/x";
     ExpectFailure(Core::HttpClient::Request(L"GET", std::wstring(closed.begin(), closed.end()), {}, nullptr, 0,
-                                            1000),
+                                            1000, kRoomy),
                   "HTTP request failed", "closed port");
 
     // Time-outs of 0 and 500 ms still give up (after the 1000 ms floor) with the same text.
     TestHttpServer silent{TestHttpServer::NeverAnswer{}};
     for (const int32_t timeoutMs : {0, 500}) {
-        ExpectFailure(Core::HttpClient::PostJson(silent.Url("/feedback"), "{}", timeoutMs), "HTTP request failed",
-                      "silent server, time-out " + std::to_string(timeoutMs));
+        ExpectFailure(Core::HttpClient::PostJson(silent.Url("/feedback"), "{}", timeoutMs, kRoomy),
+                      Core::kHttpTimedOut, "silent server, time-out " + std::to_string(timeoutMs));
     }
 
-    // A secure request to a plain-text server cannot succeed either.
+    // A secure request to a plain-text server cannot succeed either: natively at once (no
+    // TLS), over WinHTTP when the handshake gets no answer before the deadline.
     TestHttpServer plain(Route);
     const std::string secure = "https://127.0.0.1:" + std::to_string(plain.Port()) + "/status/200";
-    ExpectFailure(Core::HttpClient::Request(L"GET", std::wstring(secure.begin(), secure.end()), {}, nullptr, 0,
-                                            1000),
-                  "HTTP request failed", "https to plain server");
+    const Core::HttpResponse r = Core::HttpClient::Request(L"GET", std::wstring(secure.begin(), secure.end()), {},
+                                                           nullptr, 0, 1000, kRoomy);
+    ExpectFailure(r, r.error == Core::kHttpTimedOut ? Core::kHttpTimedOut : "HTTP request failed",
+                  "https to plain server");
 }
 
 } // namespace

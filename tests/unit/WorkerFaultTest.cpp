@@ -180,7 +180,7 @@ TEST(WorkerFault, DroppingADetachedJobsFutureDoesNotWaitForIt) {
 }
 
 Core::HttpResponse ThrowingTransport(std::wstring_view, const std::wstring&, Core::HttpHeaderLines, const void*,
-                                     uint32_t, int32_t) {
+                                     uint32_t, int32_t, size_t) {
     throw std::runtime_error("transport broke");
 }
 
