@@ -20,8 +20,9 @@ void App::RefreshTimerScope() {
 }
 
 void App::ChangeGlobalTimerValue(bool enable) {
-    // The consent prompt blocks until the user answers: run it off the main thread and
-    // collect the outcome through the window's wake-up (a game-event drain re-reads it).
+    // The consent prompt blocks until the user answers: run it off the main thread; the
+    // outcome is collected on the main thread by PollElevatedChange, which every frame
+    // calls before it draws.
     // Detached: a prompt left open while the program quits never holds up its exit.
     const Core::ElevatedCommand command = Core::BuildGlobalTimerCommand(enable, Core::SystemDirectory());
     elevatedNote = "Waiting for the consent prompt...";

@@ -3,8 +3,8 @@
 #include "core/timer/TimerUnits.h"
 
 void App::InitServices() {
-    // The binding throws when ntdll lacks the timer calls; Initialize turns that into the
-    // start-up error box.
+    // The binding throws when ntdll lacks the timer calls; Initialize lets the exception
+    // out, and wWinMain (EntryWin32.cpp) catches it and shows the start-up error box.
     timer = std::make_unique<Core::TimerResolution>();
 
     guard = std::make_unique<Core::CrashGuard>([this] { Core::WithdrawTimerRequest(timer.get()); });

@@ -1,12 +1,12 @@
 #pragma once
 // The settings record and its file, config.json in the program's folder (AppData.h).
 //
-// Threads: Load runs once on the main thread at start-up. Save comes from the main thread
-// and from the game monitor's worker (the controller stores lastResolutionMs and saves).
-// Every load and save holds one process-wide lock while it reads or assigns the fields
-// and writes the file, so saves never interleave. A thread that changes fields while
-// another may be saving takes LockForUpdate() around the change (it may call Save()
-// while holding it).
+// Threads: Load runs once on the main thread at start-up, and every Save comes from the
+// main thread too (game events are run there, see GameEventQueue.h; the last saves of a
+// run come from the teardown, also on it). Every load and save still holds one
+// process-wide lock while it reads or assigns the fields and writes the file, and the
+// pages change fields under LockForUpdate() (they may call Save() while holding it), so
+// a save from any other thread could never interleave with them.
 #include "core/config/StoreFile.h"
 
 #include <cstdint>
