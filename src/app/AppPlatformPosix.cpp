@@ -13,6 +13,7 @@ bool App::InitImGui() {
     ImGui::CreateContext();
     imguiReady = true;
     ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard; // as on Windows: the tests drive the keyboard too
     io.IniFilename = nullptr;
     io.DisplaySize = {920, 640};
     ApplyDpi(1.0f);

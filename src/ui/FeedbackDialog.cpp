@@ -4,6 +4,8 @@
 #include "ui/ItemProbe.h"
 #include "ui/Theme.h"
 
+#include <imgui_internal.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,15 +17,23 @@ void App::DrawFeedbackDialog() {
     if (!s.feedbackOpen) return;
     FeedbackSendState& send = *s.feedbackSend;
 
-    // Sized (its height fitted to the content) and centred when it appears, and again when
-    // the DPI scale changes while it is open: the old width would be the wrong size.
-    const ImGuiCond placement = s.feedbackScale != DpiScale() ? ImGuiCond_Always : ImGuiCond_Appearing;
+    // Its width is set and it is centred when it appears, and again when the DPI scale
+    // changes while it is open (the old width would be the wrong size); otherwise it keeps
+    // the width the user gave it. Its height always fits the content, so that a result line
+    // that wraps makes it taller instead of being cut off.
+    constexpr const char* kTitle = "Send Feedback";
+    const bool rescaled = s.feedbackScale != DpiScale();
     s.feedbackScale = DpiScale();
-    ImGui::SetNextWindowSize({Px(440.0f), 0}, placement);
+    const ImGuiWindow* shown = ImGui::FindWindowByName(kTitle);
+    const bool appearing = shown == nullptr || !shown->WasActive;
+    const float width = appearing || rescaled ? Px(440.0f) : shown->SizeFull.x;
+    ImGui::SetNextWindowSize({width, 0}, ImGuiCond_Always);
     const ImVec2 centre{ImGui::GetIO().DisplaySize.x * 0.5f, ImGui::GetIO().DisplaySize.y * 0.5f};
-    ImGui::SetNextWindowPos(centre, placement, {0.5f, 0.5f});
+    ImGui::SetNextWindowPos(centre, rescaled ? ImGuiCond_Always : ImGuiCond_Appearing, {0.5f, 0.5f});
     bool open = true;
-    if (ImGui::Begin("Send Feedback", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+    // Escape closes it like the close box (and, like it, not while a send is in flight).
+    if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) open = false;
+    if (ImGui::Begin(kTitle, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
         SmallText(ColTextDim, "Report a bug, request a feature, or tell us what you think.");
         ImGui::Spacing();
 
@@ -74,6 +84,8 @@ void App::DrawFeedbackDialog() {
         const std::int32_t result = send.feedbackResult.load();
         if (result != 0) {
             ImGui::SameLine(0, Px(12.0f));
+            // Beside the buttons, wrapped at the dialog's inner edge.
+            ImGui::PushTextWrapPos(0.0f);
             if (result == 1) {
                 SmallText(ColGreen, "Thanks \xE2\x80\x94 your message was sent.");
                 // Once per delivered send: what the user types afterwards is a new message.
@@ -87,6 +99,7 @@ void App::DrawFeedbackDialog() {
                 SmallText(ColRed, "Send failed. Check your connection and retry.");
                 s.feedbackClearOnSuccess = false;
             }
+            ImGui::PopTextWrapPos();
             NoteItem("##fb_result");
         }
     }

@@ -3,7 +3,10 @@
 #include "core/os/TickCount.h"
 #include "core/text/TextConvert.h"
 #include "core/timer/TimerUnits.h"
+#include "ui/ItemProbe.h"
 #include "ui/Theme.h"
+
+#include <imgui_internal.h>
 
 using namespace Ui;
 
@@ -13,7 +16,49 @@ namespace {
 constexpr float kTopBarHeight = 50.0f;
 constexpr float kSidebarWidth = 148.0f;
 constexpr float kNavItemHeight = 48.0f;
-constexpr const char* kPageLabels[] = {"Dashboard", "Gaming Mode", "Profiles", "Benchmark", "Settings"};
+constexpr int kPageCount = 5;
+// The sidebar entries' names for the headless interface tests (see ItemProbe.h).
+constexpr const char* kNavNotes[kPageCount] = {"nav Dashboard", "nav Gaming Mode", "nav Profiles", "nav Benchmark",
+                                               "nav Settings"};
+constexpr const char* kPageLabels[kPageCount] = {"Dashboard", "Gaming Mode", "Profiles", "Benchmark", "Settings"};
+
+void OpenPage(App& app, int page) {
+    app.currentPage = page;
+    app.TrackEvent("section_view", {{"section", kPageLabels[page]}});
+}
+
+// Ctrl+1 to Ctrl+5 open the pages in the sidebar's order, wherever the keyboard focus is.
+void OpenPageFromKeyboard(App& app) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!io.KeyCtrl || io.KeyShift || io.KeyAlt) return;
+    for (int i = 0; i < kPageCount; ++i)
+        if (ImGui::IsKeyPressed(static_cast<ImGuiKey>(ImGuiKey_1 + i), false)) OpenPage(app, i);
+}
+
+// Where the frame remembers, from one frame to the next, that the keyboard focus was lost
+// (in the root window's own storage: it lives as long as the interface context).
+ImGuiStorage& FrameStorage() { return ImGui::GetCurrentWindow()->RootWindow->StateStorage; }
+const ImGuiID kFocusLost = ImHashStr("##focus_lost");
+
+// Called in the root window after the content: the control that had the keyboard focus was
+// not drawn this frame (another page was opened, the editor closed). Dear ImGui would keep
+// the focus on it, and Tab would find nothing to move on from.
+void NoteLostFocus() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    const bool lost = g.NavId != 0 && !g.NavIdIsAlive && g.NavWindow != nullptr &&
+                      g.NavWindow->RootWindow == ImGui::GetCurrentWindow();
+    if (lost) FrameStorage().SetBool(kFocusLost, true);
+}
+
+// Called right after the selected page's sidebar entry: a focus lost in the last frame
+// moves to it, so that Tab goes on into the page.
+void TakeLostFocus() {
+    if (!FrameStorage().GetBool(kFocusLost)) return;
+    FrameStorage().SetBool(kFocusLost, false);
+    const bool ringShown = Compat::NavCursorShown(); // SetFocusID hides it: a keyboard user keeps it
+    ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
+    Compat::ShowNavCursor(ringShown);
+}
 
 } // namespace
 
@@ -44,17 +89,20 @@ void App::BuildFrame(float W, float H) {
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGui::PopStyleVar(3);
 
+    OpenPageFromKeyboard(*this);
     DrawTopBar(W);
     const float barH = Px(kTopBarHeight);
     const float sidebarW = Px(kSidebarWidth);
     // The panes start right under the bar, without the item spacing of the root.
     ImGui::SetCursorPos({0, barH});
 
-    const ImGuiWindowFlags paneFlags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+    // Flattened: Tab and the arrow keys move from the sidebar into the page and back.
+    const ImGuiWindowFlags paneFlags =
+        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | Compat::WindowNavFlattened;
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgSidebar);
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-    ImGui::BeginChild("##sidebar", {sidebarW, H - barH}, 0, paneFlags);
+    ImGui::BeginChild("##sidebar", {sidebarW, H - barH}, Compat::ChildNavFlattened, paneFlags);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
     DrawSidebar();
@@ -66,13 +114,14 @@ void App::BuildFrame(float W, float H) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, Px({16, 14}));
     // Without a border a child ignores its padding unless asked; the content and the top
     // bar need theirs, or their first items touch the edge.
-    ImGui::BeginChild("##content", {W - sidebarW, H - barH}, ImGuiChildFlags_AlwaysUseWindowPadding,
-                      paneFlags);
+    ImGui::BeginChild("##content", {W - sidebarW, H - barH},
+                      ImGuiChildFlags_AlwaysUseWindowPadding | Compat::ChildNavFlattened, paneFlags);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
     DrawPage();
     ImGui::EndChild();
 
+    NoteLostFocus();
     DrawFeedbackDialog();
     DrawToasts(W, H);
     ImGui::End();
@@ -93,8 +142,10 @@ void App::DrawTopBar(float W) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgTopBar);
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, Px({14, 0}));
-    ImGui::BeginChild("##topbar", {W, Px(kTopBarHeight)}, ImGuiChildFlags_AlwaysUseWindowPadding,
-                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    // Flattened like the panes: a click on the bar leaves Tab able to reach the sidebar.
+    ImGui::BeginChild("##topbar", {W, Px(kTopBarHeight)},
+                      ImGuiChildFlags_AlwaysUseWindowPadding | Compat::ChildNavFlattened,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | Compat::WindowNavFlattened);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
 
@@ -153,9 +204,13 @@ void App::DrawTopBar(float W) {
     }
 
     // A 1-px line on the bar's last row at every scale (the bar's height is whole pixels).
+    // The bar clips its drawing to half its side padding inside its edges: the line spans
+    // the whole window width, so it draws outside that clip.
     const float lineY = origin.y + (ImGui::GetWindowHeight() - 1);
-    ImGui::GetWindowDrawList()->AddLine({origin.x, lineY}, {origin.x + W, lineY},
-                                        ImGui::GetColorU32(WithAlpha(ColBorder, 0.9f)), 1.0f);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRect(origin, {origin.x + W, origin.y + ImGui::GetWindowHeight()}, false);
+    dl->AddLine({origin.x, lineY}, {origin.x + W, lineY}, ImGui::GetColorU32(WithAlpha(ColBorder, 0.9f)), 1.0f);
+    dl->PopClipRect();
     ImGui::EndChild();
 }
 
@@ -169,7 +224,7 @@ void App::DrawSidebar() {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ImGui::Dummy({w, Px(12.0f)});
 
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kPageCount; ++i) {
         const float y = ImGui::GetCursorScreenPos().y;
         const ImVec2 a{x0, y};
         const ImVec2 b{x0 + w, y + itemH};
@@ -189,10 +244,11 @@ void App::DrawSidebar() {
         dl->AddText({x0 + Px(16.0f) + indent, y + (itemH - F) * 0.5f}, ImGui::GetColorU32(labelColour),
                     kPageLabels[i]);
         ImGui::PushID(i);
-        if (ImGui::InvisibleButton("##nav", {w, itemH})) {
-            currentPage = i;
-            TrackEvent("section_view", {{"section", kPageLabels[i]}});
-        }
+        // A focusable item: Tab and the arrow keys reach it, Enter or Space opens the page.
+        if (ImGui::InvisibleButton("##nav", {w, itemH})) OpenPage(*this, i);
+        if (selected) TakeLostFocus();
+        NoteItem(kNavNotes[i]);
+        FocusRing(a, b);
         ImGui::PopID();
     }
 
@@ -200,7 +256,7 @@ void App::DrawSidebar() {
     ImGui::SetCursorPosY(h - Px(26.0f));
     ImGui::SetCursorPosX(Px(16.0f));
     ImGui::PushFont(Font(FontSmall));
-    ImGui::TextColored(WithAlpha(ColTextDim, 0.55f), "v%s", kAppVersion);
+    ImGui::TextColored(WithAlpha(ColTextDim, kQuietTextAlpha), "v%s", kAppVersion);
     ImGui::PopFont();
     // A 1-px line on the sidebar's last column at every scale (its width is whole pixels).
     const float lineX = x0 + (ImGui::GetWindowWidth() - 1);

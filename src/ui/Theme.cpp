@@ -37,6 +37,21 @@ ImVec4 Brighten(const ImVec4& c, float factor) {
     return {std::min(c.x * factor, 1.0f), std::min(c.y * factor, 1.0f), std::min(c.z * factor, 1.0f), c.w};
 }
 
+namespace {
+float Channel(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float Luminance(const ImVec4& c) { return 0.2126f * Channel(c.x) + 0.7152f * Channel(c.y) + 0.0722f * Channel(c.z); }
+} // namespace
+
+float ContrastRatio(const ImVec4& a, const ImVec4& b) {
+    const float la = Luminance(a);
+    const float lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+ImVec4 LabelOn(const ImVec4& fill) {
+    return ContrastRatio(ColTextOnBright, fill) > ContrastRatio(ColText, fill) ? ColTextOnBright : ColText;
+}
+
 float FontSizeFor(FontRole role, float scale) {
     const float base = kFontSizes[role];
     // Halves round down: a font a fraction larger than the lengths around it would make
@@ -54,7 +69,7 @@ void ApplyTheme(float scale) {
     s.PopupRounding = 6;
     s.FramePadding = {10, 7};
     s.FrameRounding = 5;
-    s.FrameBorderSize = 0;
+    s.FrameBorderSize = 1; // every control shows its edge (ColControlEdge)
     s.ItemSpacing = {9, 8};
     s.ItemInnerSpacing = {7, 5};
     s.IndentSpacing = 18;
@@ -71,7 +86,7 @@ void ApplyTheme(float scale) {
     c[ImGuiCol_WindowBg] = ColBgWindow;
     c[ImGuiCol_ChildBg] = ColBgCard;
     c[ImGuiCol_PopupBg] = {0.09f, 0.102f, 0.137f, 0.98f};
-    c[ImGuiCol_Border] = ColBorder;
+    c[ImGuiCol_Border] = ColControlEdge; // cards push ColBorder for their own outline
     c[ImGuiCol_BorderShadow] = {0, 0, 0, 0};
     c[ImGuiCol_FrameBg] = {0.12f, 0.135f, 0.18f, 1};
     c[ImGuiCol_FrameBgHovered] = {0.17f, 0.19f, 0.255f, 1};
@@ -114,6 +129,7 @@ void ApplyTheme(float scale) {
     c[ImGuiCol_TableBorderLight] = ColBorder;
     c[ImGuiCol_TableRowBg] = {0, 0, 0, 0};
     c[ImGuiCol_TableRowBgAlt] = WithAlpha(ColBgCard, 0.45f);
+    c[Compat::ColNavCursor] = ColAccent;
     if (scale != 1.0f) s.ScaleAllSizes(scale);
     ImGui::GetStyle() = s;
 }
@@ -133,7 +149,12 @@ bool BeginCard(const char* id, const ImVec2& size) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgCard);
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, Px(8.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, Px({14, 12}));
-    return ImGui::BeginChild(id, size, ImGuiChildFlags_Borders, 0);
+    // The outline is drawn by BeginChild: only it takes the quieter card border.
+    ImGui::PushStyleColor(ImGuiCol_Border, ColBorder);
+    const bool visible =
+        ImGui::BeginChild(id, size, ImGuiChildFlags_Borders | Compat::ChildNavFlattened, Compat::WindowNavFlattened);
+    ImGui::PopStyleColor();
+    return visible;
 }
 
 void EndCard() {
@@ -152,8 +173,39 @@ bool ColoredButton(const char* label, const ImVec2& size, const ImVec4& colour) 
     ImGui::PushStyleColor(ImGuiCol_Button, colour);
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, Brighten(colour, 1.15f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, Brighten(colour, 0.85f));
+    // The fill is the control's edge: no outline around it.
+    ImGui::PushStyleColor(ImGuiCol_Border, colour);
+    ImGui::PushStyleColor(ImGuiCol_Text, LabelOn(colour));
     const bool pressed = ImGui::Button(label, size);
-    ImGui::PopStyleColor(3);
+    ImGui::PopStyleColor(5);
+    return pressed;
+}
+
+void FocusRing(const ImVec2& min, const ImVec2& max) {
+    if (!ImGui::IsItemFocused() || !Compat::NavCursorShown()) return;
+    // Two pixels wide like the library's own ring, inset so that no clipping cuts it.
+    const float inset = Px(2.0f);
+    ImGui::GetWindowDrawList()->AddRect({min.x + inset, min.y + inset}, {max.x - inset, max.y - inset},
+                                        ImGui::GetColorU32(Compat::ColNavCursor), Px(4.0f), 0, Px(2.0f));
+}
+
+bool Link(const char* text, const ImVec4& colour) {
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    const ImVec2 size = ImGui::CalcTextSize(text);
+    ImGui::PushID(text);
+    const bool pressed = ImGui::InvisibleButton("##link", size);
+    ImGui::PopID();
+    const ImVec2 max{p.x + size.x, p.y + size.y};
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddText(p, ImGui::GetColorU32(colour), text);
+    const bool focused = ImGui::IsItemFocused() && Compat::NavCursorShown();
+    if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (ImGui::IsItemHovered() || focused) dl->AddLine({p.x, max.y}, max, ImGui::GetColorU32(colour), 1.0f);
+    if (focused) {
+        const float d = Px(3.0f);
+        dl->AddRect({p.x - d, p.y - d}, {max.x + d, max.y + d}, ImGui::GetColorU32(Compat::ColNavCursor), Px(4.0f),
+                    0, Px(2.0f));
+    }
     return pressed;
 }
 
@@ -162,7 +214,10 @@ void StatTile(const char* id, const char* label, const char* valueText, const Im
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgCard);
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, Px(8.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, Px({12, 10}));
-    if (ImGui::BeginChild(id, size, ImGuiChildFlags_Borders, 0)) {
+    ImGui::PushStyleColor(ImGuiCol_Border, ColBorder);
+    const bool visible = ImGui::BeginChild(id, size, ImGuiChildFlags_Borders, 0);
+    ImGui::PopStyleColor();
+    if (visible) {
         ImGui::PushFont(Font(FontSmall));
         ImGui::TextColored(ColTextDim, "%s", label);
         ImGui::PopFont();

@@ -19,6 +19,18 @@ inline constexpr ImVec4 ColBgCard{0.11f, 0.122f, 0.165f, 1.0f};
 inline constexpr ImVec4 ColBgRaised{0.135f, 0.15f, 0.204f, 1.0f};
 inline constexpr ImVec4 ColBorder{0.18f, 0.2f, 0.268f, 1.0f};
 
+// The edge of every control (check and radio boxes, fields, slider tracks, combos, plain
+// buttons): the frame fill is within a few percent of the card's, so the edge is what
+// shows the control; it keeps 3:1 against the card and the raised card (WCAG non-text
+// contrast). Cards and separators keep ColBorder.
+inline constexpr ImVec4 ColControlEdge{0.40f, 0.44f, 0.54f, 1.0f};
+// The dark label for light fills (green, amber, red, accent): near-black in the blue of the
+// backgrounds, dark enough for 4.5:1 even on the pressed, darker accent.
+inline constexpr ImVec4 ColTextOnBright{0.02f, 0.024f, 0.035f, 1.0f};
+// Alpha of the quiet texts drawn over the backgrounds (the sidebar's version, the history
+// graph's axis labels): low enough to step back, high enough for 4.5:1 on every card.
+inline constexpr float kQuietTextAlpha = 0.85f;
+
 constexpr ImVec4 WithAlpha(ImVec4 c, float a) { return {c.x, c.y, c.z, a}; }
 
 // Font roles: the index of each font in the atlas. A role whose file could not be
@@ -56,6 +68,18 @@ void StatTile(const char* id, const char* label, const char* valueText, const Im
 // A millisecond value from a float slider, rounded to the microseconds it shows ("%.3f"):
 // the float's own binary noise (0.667f is 0.6670000553131104) never reaches the files.
 double MsFromSlider(float value);
+
+// WCAG contrast ratio of two opaque colours (1 to 21; alpha is ignored).
+float ContrastRatio(const ImVec4& a, const ImVec4& b);
+// The label colour for a fill: ColText or ColTextOnBright, whichever contrasts more.
+ImVec4 LabelOn(const ImVec4& fill);
+
+// The keyboard focus ring, drawn inside the rectangle, when the last item has the keyboard
+// focus (for items that draw themselves, such as the sidebar entries).
+void FocusRing(const ImVec2& min, const ImVec2& max);
+// A text that opens something: underlined while hovered or focused, activated by a click,
+// Enter or Space. True when activated.
+bool Link(const char* text, const ImVec4& colour);
 
 // The button colours derived from a base colour: hovered x1.15, active x0.85 (capped at 1).
 ImVec4 Brighten(const ImVec4& c, float factor);

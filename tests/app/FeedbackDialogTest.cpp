@@ -2,6 +2,9 @@
 // posted by the real feedback sender to a real HTTP server on 127.0.0.1.
 #include "AppTestSupport.h"
 #include "ClickDriver.h"
+#include "PageDriver.h"
+
+#include <imgui_internal.h>
 
 #include "ui/ItemProbe.h"
 #include "support/LocalTransport.h"
@@ -150,6 +153,31 @@ TEST_F(FeedbackDialog, FailedSendKeepsTheFieldsForARetry) {
     EXPECT_EQ(Message(), "Hello");
     EXPECT_EQ(Contact(), "me@example.com");
     EXPECT_EQ(nlohmann::json::parse(server.Requests().at(0).body)["kind"], "feedback") << "the kind at start";
+}
+
+// The failure line is the dialog's longest: it wraps inside the window at every scale, and
+// the window grows to hold it instead of scrolling.
+TEST_F(FeedbackDialog, FailureLineFitsTheWindowAt100And200Percent) {
+    TypeInto("##fb_msg", "Hello");
+    driver.Click("Send");
+    answer->Release(500);
+    WaitUntilSent();
+    for (float scale : {1.0f, 2.0f}) {
+        app.ApplyDpi(scale);
+        // The window's client area grows with the scale, as the program's does.
+        AppTest::PageDriver scaled(app, {AppTest::PageDriver::kWidth * scale, AppTest::PageDriver::kHeight * scale});
+        for (int i = 0; i < 4; ++i) scaled.Frame(); // the height follows the content a frame later
+        const ImGuiWindow* w = ImGui::FindWindowByName("Send Feedback");
+        ASSERT_NE(w, nullptr);
+        const AppTest::ClickDriver::Rect line = driver.Find("##fb_result");
+        const float right = w->Pos.x + w->Size.x - w->WindowPadding.x;
+        const float bottom = w->Pos.y + w->Size.y - w->WindowPadding.y;
+        EXPECT_LE(line.max.x, right + 0.5f) << scale;
+        EXPECT_LE(line.max.y, bottom + 0.5f) << scale;
+        EXPECT_EQ(w->ScrollMax.y, 0.0f) << scale << ": nothing hidden below";
+        EXPECT_EQ(w->Size.x, 440.0f * scale);
+    }
+    app.ApplyDpi(1.0f);
 }
 
 TEST_F(FeedbackDialog, KindAndTextsSurviveClosingAndTheResultLineDoesNot) {

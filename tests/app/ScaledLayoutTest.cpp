@@ -7,6 +7,7 @@
 #include "core/effect/TimerScope.h"
 #include "ui/ItemProbe.h"
 #include "ui/Scale.h"
+#include "ui/Theme.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -215,6 +216,33 @@ TEST_F(ScaledLayout, NothingOverflowsAtHigherScalesThatFitsAt96Dpi) {
                 EXPECT_EQ(base.overflowing.count(name), 1u)
                     << scene.name << " at " << s << ": " << name << " overflows";
         }
+    }
+}
+
+// Details a user sees at once: the plan card of the sweep fits its content with its fields
+// on one line, and the top bar's bottom line runs from one window edge to the other.
+TEST_F(ScaledLayout, PlanCardFitsAndTopBarLineSpansTheWindow) {
+    const Scene& sweep = kScenes[5];
+    ASSERT_STREQ(sweep.name, "Best resolution");
+    const ImU32 rule = ImGui::ColorConvertFloat4ToU32(Ui::WithAlpha(Ui::ColBorder, 0.9f));
+    char ruleKey[24];
+    std::snprintf(ruleKey, sizeof ruleKey, " colour %08X", rule);
+    for (float s : {1.0f, 1.5f, 2.0f}) {
+        const Layout l = Draw(sweep, s);
+        for (const std::string& name : l.overflowing)
+            EXPECT_EQ(name.find("##sweepplan"), std::string::npos) << s << ": " << name << " scrolls";
+        const float top = l.lengths.at("control ##sfrom")[1];
+        for (const char* field : {"control ##sto", "control ##sstep", "control ##ssamples", "control Start Search"})
+            EXPECT_EQ(l.lengths.at(field)[1], top) << s << ": " << field;
+
+        bool found = false;
+        for (const auto& [name, box] : l.lengths) {
+            if (name.find("##topbar") == std::string::npos || name.find(ruleKey) == std::string::npos) continue;
+            found = true;
+            EXPECT_LE(box[0], 0.5f) << s;
+            EXPECT_GE(box[2], ClientSize(s).x - 0.5f) << s;
+        }
+        EXPECT_TRUE(found) << s << ": the top bar's line";
     }
 }
 

@@ -3,6 +3,7 @@
 // statistics and one copy of the history through the benchmark's locked accessors and
 // keeps neither across frames.
 #include "app/App.h"
+#include "ui/ItemProbe.h"
 #include "ui/Theme.h"
 #include "ui/pages/BenchmarkRules.h"
 
@@ -38,12 +39,10 @@ void LiveIndicator(float centreY) {
     dl->AddCircleFilled(c, Px(4.0f), ImGui::GetColorU32(ColGreen));
 }
 
-// The start and stop buttons are bright green and red: their labels are dark, as the
-// palette's light text is hard to read on them.
+// The start and stop buttons (bright green and red: ColoredButton gives them dark labels).
 bool ControlButton(const char* label, const ImVec4& colour) {
-    ImGui::PushStyleColor(ImGuiCol_Text, ColBgDeep);
     const bool pressed = ColoredButton(label, Px({116, 0}), colour);
-    ImGui::PopStyleColor();
+    NoteItem(label);
     return pressed;
 }
 

@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "core/os/TickCount.h"
 #include "core/timer/TimerUnits.h"
+#include "ui/ItemProbe.h"
 #include "ui/Theme.h"
 #include "ui/pages/DashboardRules.h"
 
@@ -57,10 +58,19 @@ void SameLineRightAligned(float lineRight, const char* text) {
     ImGui::SameLine(lineRight - ImGui::CalcTextSize(text).x);
 }
 
-// A clickable performance-mode card. Clicked on the mouse press, no keyboard activation.
+// A clickable performance-mode card: clicked on the mouse press, or activated with Enter or
+// Space when it has the keyboard focus.
 bool ModeCard(const char* id, const char* label, const char* valueText, const char* description, bool selected,
               const ImVec4& colour, float w, float h) {
     const ImVec2 p = ImGui::GetCursorScreenPos();
+    // The keyboard's handle on the card: an item of the card's size under it. The mouse
+    // never reaches it (the card's own window lies over it and is the hovered one).
+    ImGui::PushID(id);
+    const bool activated = ImGui::InvisibleButton("##key", {w, h});
+    ImGui::PopID();
+    NoteItem(label);
+    const bool focused = ImGui::IsItemFocused() && Compat::NavCursorShown();
+    ImGui::SetCursorScreenPos(p);
     // The rectangle test alone would also fire through a window lying over the card (the
     // feedback dialog): the page must be the hovered window as well.
     const bool hovered =
@@ -71,7 +81,10 @@ bool ModeCard(const char* id, const char* label, const char* valueText, const ch
     const float rounding = Px(8.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, rounding);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, Px({12, 11}));
-    if (ImGui::BeginChild(id, {w, h}, ImGuiChildFlags_Borders, 0)) {
+    ImGui::PushStyleColor(ImGuiCol_Border, ColBorder); // the card's outline, not a control's edge
+    const bool visible = ImGui::BeginChild(id, {w, h}, ImGuiChildFlags_Borders, 0);
+    ImGui::PopStyleColor();
+    if (visible) {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         const ImVec2 a = ImGui::GetWindowPos();
         const ImVec2 b{a.x + w, a.y + h};
@@ -86,6 +99,11 @@ bool ModeCard(const char* id, const char* label, const char* valueText, const ch
             dl->AddRect(a, b, ImGui::GetColorU32(WithAlpha(colour, 0.65f)), rounding, 0, 1.5f);
         } else if (hovered) {
             dl->AddRect(a, b, ImGui::GetColorU32(WithAlpha(colour, 0.28f)), rounding, 0, 1.0f);
+        }
+        if (focused) {
+            const float inset = Px(2.0f);
+            dl->AddRect({a.x + inset, a.y + inset}, {b.x - inset, b.y - inset},
+                        ImGui::GetColorU32(Compat::ColNavCursor), rounding, 0, Px(2.0f));
         }
         dl->PopClipRect();
 
@@ -104,7 +122,7 @@ bool ModeCard(const char* id, const char* label, const char* valueText, const ch
     ImGui::EndChild();
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
-    return hovered && ImGui::IsMouseClicked(0);
+    return activated || (hovered && ImGui::IsMouseClicked(0));
 }
 
 void DrawHistoryGraph(const PrecisionHistory& history) {
@@ -136,9 +154,9 @@ void DrawHistoryGraph(const PrecisionHistory& history) {
     // The small role's own pixel size: the glyphs are drawn at the size the atlas holds them.
     const float labelSize = FontSizeFor(FontSmall, DpiScale());
     dl->AddText(Font(FontSmall), labelSize, {x0, y0 + H - Px(14.0f)},
-                ImGui::GetColorU32(WithAlpha(ColTextDim, 0.4f)), "DEFAULT");
+                ImGui::GetColorU32(WithAlpha(ColTextDim, kQuietTextAlpha)), "DEFAULT");
     dl->AddText(Font(FontSmall), labelSize, {x0, y0 + Px(1.0f)},
-                ImGui::GetColorU32(WithAlpha(ColGreen, 0.4f)), "FINEST");
+                ImGui::GetColorU32(WithAlpha(ColGreen, kQuietTextAlpha)), "FINEST");
 
     // Live marker at the newest sample; the ring grows and fades twice a second.
     const float newest = history.At(PrecisionHistory::kCount - 1);

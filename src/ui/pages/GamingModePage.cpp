@@ -116,8 +116,6 @@ void App::DrawGamingMode() {
     if (BeginCard("##gm_detect", cardSize)) {
         SmallText(ColTextDim, "AUTO DETECTION");
         ImGui::Spacing();
-        // The theme's frame colour is close to the card's: a border makes the boxes visible.
-        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
         bool enabled = config->autoMode_enabled;
         if (ImGui::Checkbox("Enable game detection", &enabled)) SetGameDetection(*this, enabled);
         NoteItem("Enable game detection");
@@ -134,7 +132,6 @@ void App::DrawGamingMode() {
             TrackEvent("window_focus_mode_toggled", {{"enabled", fallback}});
         }
         NoteItem("Full-screen fallback");
-        ImGui::PopStyleVar();
         SmallText(ColTextDim, "  Trigger on any full-screen window");
     }
     EndCard();

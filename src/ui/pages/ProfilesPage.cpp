@@ -68,7 +68,14 @@ void DrawTable(App& app, ProfilesState& st) {
     h = std::max(h, Px(60.0f)); // a very small window still shows the header and a row
     const ImGuiTableFlags flags =
         ImGuiTableFlags_Resizable | ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders | ImGuiTableFlags_ScrollY;
-    if (!ImGui::BeginTable("##profiles", 3, flags, {0, h})) return;
+    // Room between the texts and the borders: the table takes its side padding when it
+    // begins, and each row its top and bottom padding when it starts, so the header row
+    // gets more height than the rows (whose height is kRowHeight).
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, Px({8, 6}));
+    if (!ImGui::BeginTable("##profiles", 3, flags, {0, h})) {
+        ImGui::PopStyleVar();
+        return;
+    }
     ImGui::TableSetupScrollFreeze(0, 1);
     ImGui::TableSetupColumn("Process", ImGuiTableColumnFlags_WidthStretch, 0.38f);
     ImGui::TableSetupColumn("Game", ImGuiTableColumnFlags_WidthStretch, 0.42f);
@@ -76,6 +83,7 @@ void DrawTable(App& app, ProfilesState& st) {
     ImGui::PushStyleColor(ImGuiCol_Text, ColTextDim);
     ImGui::TableHeadersRow();
     ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
 
     // Every cell's text sits in the middle of the row selector, like the selector's own.
     const float textDrop = (Px(kSelectableHeight) - ImGui::GetTextLineHeight()) * 0.5f;
@@ -112,7 +120,11 @@ void DrawTable(App& app, ProfilesState& st) {
         ImGui::TextColored(ResolutionColour(p.resMs), "%.1f ms", p.resMs);
     }
     ImGui::PopStyleVar();
+    // The rows scroll in a window of their own: the keyboard reaches the table as one stop,
+    // Enter goes in, the arrow keys move between rows and Escape comes back out.
+    st.tableFocused = ImGui::IsWindowFocused();
     ImGui::EndTable();
+    NoteItem("##profiles");
 }
 
 void DrawEditor(App& app, ProfilesState& st) {
@@ -156,6 +168,10 @@ void DrawEditor(App& app, ProfilesState& st) {
 
 void App::DrawProfiles() {
     ProfilesState& st = profilesPage;
+    // Escape cancels the editor like its Cancel button; not when it leaves the table (the
+    // focus was in it last frame) nor while the feedback dialog, which takes it, is open.
+    const bool cancelEdit = st.profileEditOpen && !st.tableFocused && !settingsPage.feedbackOpen &&
+                            ImGui::IsKeyPressed(ImGuiKey_Escape, false);
     ImGui::Spacing();
     ImGui::PushFont(Font(FontSmall));
     ImGui::TextColored(ColTextDim, "Per-game profiles control which timer resolution Gaming Mode applies per title.");
@@ -190,5 +206,6 @@ void App::DrawProfiles() {
         NoteItem("Remove");
     }
 
+    if (cancelEdit) st.profileEditOpen = false;
     if (st.profileEditOpen) DrawEditor(*this, st);
 }

@@ -10,6 +10,7 @@ struct ProfilesState {
     char profileEditName[128] = {};    // UTF-8, zero-terminated
     float profileEditMs = 0.5f;        // ms
     char filter[128] = {};             // UTF-8, zero-terminated
+    bool tableFocused = false;         // the keyboard focus was in the table's rows last frame
 };
 
 } // namespace Ui

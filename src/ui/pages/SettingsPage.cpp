@@ -13,7 +13,7 @@ using namespace Ui;
 namespace {
 
 // A checkbox over a copy of a boolean setting; on a change the setting is stored under
-// the config lock (saves may run on other threads) and true is returned.
+// the config lock (the one every save holds, see AppConfig.h) and true is returned.
 bool SettingCheckbox(const char* label, bool& setting) {
     bool value = setting;
     const bool changed = ImGui::Checkbox(label, &value);
@@ -118,15 +118,8 @@ void App::DrawSettings() {
         ImGui::TextColored(ColTextDim, "v%s  \xE2\x80\x94  Windows Timer Resolution Optimizer", kAppVersion);
 
         ImGui::Spacing();
-        ImGui::TextColored(ColAccent, "%s", Core::Endpoints::kWebSiteName);
+        if (Link(Core::Endpoints::kWebSiteName, ColAccent)) Open(s, Core::Endpoints::kWebSiteUrl);
         NoteItem("##website");
-        if (ImGui::IsItemHovered()) {
-            ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-            const ImVec2 min = ImGui::GetItemRectMin();
-            const ImVec2 max = ImGui::GetItemRectMax();
-            ImGui::GetWindowDrawList()->AddLine({min.x, max.y}, max, ImGui::GetColorU32(ColAccent), 1.0f);
-            if (ImGui::IsMouseClicked(0)) Open(s, Core::Endpoints::kWebSiteUrl);
-        }
 
         ImGui::Spacing();
         ImGui::TextColored(ColTextDim, "Timer resolution is always restored on exit or crash via watchdog. "

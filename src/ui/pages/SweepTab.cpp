@@ -16,13 +16,11 @@ using namespace Ui;
 
 namespace {
 
-// A labelled millisecond field bound to a setting; true when the setting changed. A typed
-// value is clamped into the setting's range as it is typed ("1e999" is infinity); one
-// without a nearest value (NaN) is refused. While the field is active it keeps the text as
-// typed; it shows the stored value once left.
-bool MsField(const char* label, const char* id, double& value, const Core::SettingRange<double>& range,
-             float width) {
-    SmallText(ColTextDim, label);
+// A millisecond field bound to a setting; true when the setting changed. A typed value is
+// clamped into the setting's range as it is typed ("1e999" is infinity); one without a
+// nearest value (NaN) is refused. While the field is active it keeps the text as typed; it
+// shows the stored value once left.
+bool MsField(const char* id, double& value, const Core::SettingRange<double>& range, float width) {
     ImGui::SetNextItemWidth(width);
     double typed = value;
     const bool edited = ImGui::InputDouble(id, &typed, 0.0, 0.0, "%.3f");
@@ -34,6 +32,14 @@ bool MsField(const char* label, const char* id, double& value, const Core::Setti
     return true;
 }
 
+// The plan card's height at the current scale: the labels, the fields, a Spacing and the
+// status line inside the card's padding, so that it fits without a scrollbar.
+float PlanCardHeight() {
+    const float sp = ImGui::GetStyle().ItemSpacing.y;
+    const float small = Font(FontSmall)->FontSize;
+    return Px(12.0f) * 2.0f + small + sp + ImGui::GetFrameHeight() + sp + sp + small;
+}
+
 } // namespace
 
 void App::DrawResolutionSweep() {
@@ -42,33 +48,27 @@ void App::DrawResolutionSweep() {
 
     ImGui::Spacing();
     SectionHeader("BEST RESOLUTION SEARCH");
-    if (BeginCard("##sweepplan", {0, Px(112.0f)})) {
-        // Every column starts on the same line: a group placed with SameLine would
-        // otherwise inherit the previous frame's text offset and sit a few pixels lower.
-        const float rowY = ImGui::GetCursorPosY();
-        const auto column = [rowY](float gap) {
-            ImGui::SameLine(0, gap);
-            ImGui::SetCursorPosY(rowY);
-        };
+    if (BeginCard("##sweepplan", {0, PlanCardHeight()})) {
+        // One line of labels over one line of controls, each label at its field's left
+        // edge: every field and button shares the controls' line, so all sit level.
+        const float x0 = ImGui::GetCursorPosX();
+        const float fieldW = Px(90.0f);
+        const auto column = [&](int i) { return x0 + static_cast<float>(i) * (fieldW + Px(12.0f)); };
+        const char* labels[] = {"FROM (ms)", "TO (ms)", "STEP (ms)", "SLEEPS PER STEP"};
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) ImGui::SameLine(column(i));
+            SmallText(ColTextDim, labels[i]);
+        }
         ImGui::BeginDisabled(running || !config);
         bool changed = false;
         if (config) {
-            ImGui::BeginGroup();
-            ImGui::AlignTextToFramePadding(); // the same text offset as the columns beside it
-            changed |= MsField("FROM (ms)", "##sfrom", config->sweep_fromMs, Core::kSweepBoundMsRange, Px(90.0f));
-            ImGui::EndGroup();
-            column(Px(12.0f));
-            ImGui::BeginGroup();
-            changed |= MsField("TO (ms)", "##sto", config->sweep_toMs, Core::kSweepBoundMsRange, Px(90.0f));
-            ImGui::EndGroup();
-            column(Px(12.0f));
-            ImGui::BeginGroup();
-            changed |= MsField("STEP (ms)", "##sstep", config->sweep_stepMs, Core::kSweepStepMsRange, Px(90.0f));
-            ImGui::EndGroup();
-            column(Px(12.0f));
-            ImGui::BeginGroup();
-            SmallText(ColTextDim, "SLEEPS PER STEP");
-            ImGui::SetNextItemWidth(Px(90.0f));
+            changed |= MsField("##sfrom", config->sweep_fromMs, Core::kSweepBoundMsRange, fieldW);
+            ImGui::SameLine(column(1));
+            changed |= MsField("##sto", config->sweep_toMs, Core::kSweepBoundMsRange, fieldW);
+            ImGui::SameLine(column(2));
+            changed |= MsField("##sstep", config->sweep_stepMs, Core::kSweepStepMsRange, fieldW);
+            ImGui::SameLine(column(3));
+            ImGui::SetNextItemWidth(fieldW);
             int samples = config->sweep_samples;
             if (ImGui::InputInt("##ssamples", &samples, 0, 0)) {
                 // Clamped like the millisecond fields: the effect check measures this many too.
@@ -77,16 +77,14 @@ void App::DrawResolutionSweep() {
                 changed = true;
             }
             NoteItem("##ssamples");
-            ImGui::EndGroup();
+            ImGui::SameLine(column(4) + Px(4.0f));
         }
         ImGui::EndDisabled();
         if (changed) config->Save();
 
-        column(Px(16.0f));
-        ImGui::BeginGroup();
-        SmallText(ColTextDim, " ");
         if (running) {
             if (ColoredButton("Cancel", Px({120, 0}), ColRed)) sweep->Cancel();
+            NoteItem("Cancel");
         } else {
             ImGui::BeginDisabled(!sweep || !config);
             if (ColoredButton("Start Search", Px({120, 0}), ColAccent)) {
@@ -98,12 +96,10 @@ void App::DrawResolutionSweep() {
                     timer && timer->active.load() ? Core::MsToUnits(config->lastResolutionMs) : 0;
                 if (sweep->Start(plan, restore)) TrackEvent("sweep_started", {{"steps", Core::SweepSteps(plan).size()}});
             }
+            NoteItem("Start Search");
             ImGui::EndDisabled();
         }
-        ImGui::EndGroup();
-        column(Px(12.0f));
-        ImGui::BeginGroup();
-        SmallText(ColTextDim, " ");
+        ImGui::SameLine(0, Px(12.0f));
         const Core::SweepPlan shown = config ? Core::MakeSweepPlan(config->sweep_fromMs, config->sweep_toMs,
                                                                   config->sweep_stepMs, config->sweep_settleMs,
                                                                   config->sweep_samples)
@@ -112,7 +108,6 @@ void App::DrawResolutionSweep() {
         char progress[48];
         std::snprintf(progress, sizeof progress, "%zu / %zu steps", snap.rows.size(), total);
         ImGui::ProgressBar(static_cast<float>(snap.Progress()), {-1, 0}, progress);
-        ImGui::EndGroup();
 
         ImGui::Spacing();
         const std::string problem = config ? Core::ValidateSweepPlan(shown) : std::string();
