@@ -99,6 +99,28 @@ def screenshot(name):
     return path
 
 
+def wait_until_drawn(timeout=30.0):
+    """Waits until the Quorvane window shows a drawn frame: a mapped window is first filled
+    with one colour, and a picture taken then shows nothing of the interface. Returns the
+    number of colours in the window's picture."""
+    path = os.path.join(ARTIFACTS, ".drawn-check.png")
+
+    def colours():
+        wins = x_windows()
+        if not wins:
+            return 0
+        subprocess.run(["import", "-window", wins[0], path], capture_output=True)
+        out = subprocess.run(["identify", "-format", "%k", path], capture_output=True, text=True)
+        count = int(out.stdout.strip() or 0)
+        return count if count > 16 else 0
+
+    try:
+        return wait_for(colours, timeout=timeout, interval=0.2, what="the first drawn frame")
+    finally:
+        if os.path.exists(path):
+            os.remove(path)
+
+
 class Quorvane:
     """One run of Quorvane.exe; always ended by stop() or the context manager."""
 

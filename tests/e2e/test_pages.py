@@ -1,9 +1,11 @@
 """Quorvane.exe under Wine: each page opened from the sidebar, used a little, and kept as a
 screenshot (page-<name>.png in the artefacts)."""
+import os
 import subprocess
 import time
 
-from harness import Quorvane, probe, read_json, reset_files, run_tests, screenshot, wait_for, x_windows
+from harness import (BIN, Quorvane, probe, read_json, reset_files, run_tests, screenshot, wait_for,
+                     wait_until_drawn, x_windows)
 
 DEFAULTS = {"telemetry_enabled": False, "checkUpdatesOnStartup": False}
 
@@ -157,5 +159,46 @@ def page_test(name, index, action):
     return run
 
 
+def keys(window, *names):
+    for name in names:
+        subprocess.run(["xdotool", "key", "--window", window, name], check=True, capture_output=True)
+        time.sleep(0.15)  # a frame or two for each
+
+
+def keyboard_only():
+    """Ctrl+5 opens Settings, Tab walks the sidebar's five entries and the first check box
+    to "Start minimized to tray", Space ticks it; the focus ring is kept as a picture."""
+    reset_files(config=dict(DEFAULTS, lastResolutionMs=0.0))
+    with Quorvane() as q:
+        window = wait_for(x_windows, what="the window in the X window list")[0]
+        wait_until_drawn()
+        click(window, 400, 25)  # the window takes the keyboard; the bar has no control
+        keys(window, "ctrl+5", *["Tab"] * 7, "space")
+        wait_for(lambda: saved("ui_startMinimized") is True, what="ui_startMinimized saved as true")
+        time.sleep(0.5)
+        screenshot("keyboard-settings")
+        assert q.alive()
+
+
+def feedback_failure():
+    """The feedback dialog after a failed send, with its result line: the copy built against
+    the local server, with nothing listening there (the end-to-end tests run one at a time)."""
+    reset_files(config=DEFAULTS)
+    with Quorvane(exe=os.path.join(BIN, "local", "Quorvane.exe")) as q:
+        window = wait_for(x_windows, what="the window in the X window list")[0]
+        wait_until_drawn()
+        open_page(window, 4)
+        click(window, 252, 610)  # Send Feedback, the About card's button
+        time.sleep(0.5)
+        click(window, 460, 333)  # the message field
+        subprocess.run(["xdotool", "type", "--delay", "40", "Hello"], check=True, capture_output=True)
+        time.sleep(0.5)
+        click(window, 311, 492)  # Send
+        time.sleep(3)  # refused at once; the dialog grows by the wrapped line
+        screenshot("feedback-dialog-failed")
+        assert q.alive()
+
+
 if __name__ == "__main__":
-    run_tests([(f"{name} page", page_test(name, index, action)) for name, index, action in PAGES])
+    run_tests([(f"{name} page", page_test(name, index, action)) for name, index, action in PAGES] +
+              [("keyboard only", keyboard_only), ("feedback failure", feedback_failure)])

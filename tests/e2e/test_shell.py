@@ -4,8 +4,8 @@ import shutil
 import subprocess
 import tempfile
 
-from harness import (BIN, Quorvane, probe, read_json, reset_files, screenshot, wait_for, wine,
-                     x_windows, run_tests)
+from harness import (BIN, Quorvane, probe, read_json, reset_files, screenshot, wait_for,
+                     wait_until_drawn, wine, x_windows, run_tests)
 
 DEFAULTS = {"telemetry_enabled": False, "checkUpdatesOnStartup": False}
 
@@ -18,6 +18,7 @@ def window_appears_with_its_size():
         assert (info["width"], info["height"]) == (936, 679), info
         wait_for(x_windows, what="the window in the X window list")
         assert q.alive()
+        wait_until_drawn()  # the window is mapped before its first frame is presented
         screenshot("frame")
 
 
