@@ -35,8 +35,8 @@ void App::TakeTimerFromDiagnostics() {
     if (effectCheck && effectCheck->IsRunning()) effectCheck->Cancel();
 }
 
-void App::ApplyResolution(double ms) {
-    if (!timer || timer->setFn == nullptr) return;
+bool App::ApplyResolution(double ms) {
+    if (!timer || timer->setFn == nullptr) return false;
     TakeTimerFromDiagnostics();
     if (batteryRule.HoldsBack()) {
         // On battery with the option on: remember the choice for mains power, request nothing.
@@ -45,10 +45,10 @@ void App::ApplyResolution(double ms) {
         char message[80];
         std::snprintf(message, sizeof message, "%.3f ms applies on mains power", ms);
         ShowToast("Saved for Mains Power", message);
-        return;
+        return true;
     }
     std::uint32_t units = 0;
-    if (!timer->Set(Core::MsToUnits(ms), units)) return; // refused: nothing visible changes
+    if (!timer->Set(Core::MsToUnits(ms), units)) return false; // refused: nothing visible changes
 
     config->lastResolutionMs = ms; // the requested value, not the reported one
     config->Save();
@@ -61,6 +61,7 @@ void App::ApplyResolution(double ms) {
     TrackEvent("resolution_applied",
                {{"requested_ms", ms}, {"actual_ms", Core::UnitsToMs(units)}, {"interrupt_hz", rate}});
     UpdateTrayTooltip();
+    return true;
 }
 
 void App::RestoreDefault() {

@@ -14,6 +14,8 @@
 #include "app/SaveWatch.h"
 #include "app/TrayIcon.h"
 #include "core/bench/SleepBenchmark.h"
+#include "core/command/CommandMessage.h"
+#include "core/command/CommandStatus.h"
 #include "core/config/AppConfig.h"
 #include "core/effect/EffectCheck.h"
 #include "core/effect/ElevatedCommand.h"
@@ -129,7 +131,8 @@ public:
     void ApplyDpi(float scale);
 
     // Resolution actions and their reports (toast, saved setting, usage event, tooltip).
-    void ApplyResolution(double ms);
+    // False when the request was refused or cannot be made: nothing changed then.
+    bool ApplyResolution(double ms);
     void RestoreDefault();
     void UpdateTrayTooltip();
     // Before the controller changes the request (any action, game event, tray command or
@@ -142,6 +145,12 @@ public:
     void ReapplyLastResolution();
     // Tray quick commands: timer and tooltip only.
     void OnTrayCommand(unsigned int id);
+    // A command of the command line that another copy handed over (CommandWin32.h), run on
+    // the main thread: the same actions as the Dashboard, and the answer for that copy.
+    Core::CommandAnswer RunCommand(const Core::Command& command);
+    Core::TimerStatus Status() const;
+    // Set by the entry once start-up is complete; until then a command is asked again.
+    bool acceptsCommands = false;
 
     // Game monitor events, run on the main thread in the order they were raised.
     void OnGameDetected(const Core::GameProfile& profile);
