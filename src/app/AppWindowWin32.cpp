@@ -1,6 +1,7 @@
 // Main window, Direct3D 11 device and window procedure.
 #include "app/App.h"
 #include "app/AppMessages.h"
+#include "app/CommandWin32.h"
 #include "app/DpiWin32.h"
 #include "app/MainWindowWin32.h"
 #include "app/WindowPlacement.h"
@@ -94,10 +95,10 @@ bool RunsElevated() {
 
 // An elevated window does not receive messages from programs of lower integrity (User
 // Interface Privilege Isolation): Explorer's taskbar broadcast and a second copy started
-// normally would be dropped.
+// normally would be dropped, and so would its command (WM_COPYDATA, CommandWin32.h).
 void LetMessagesThrough(HWND wnd) {
     if (!RunsElevated()) return;
-    for (UINT msg : {TaskbarCreatedMessage(), static_cast<UINT>(WM_SHOWEXISTING)})
+    for (UINT msg : {TaskbarCreatedMessage(), static_cast<UINT>(WM_SHOWEXISTING), static_cast<UINT>(WM_COPYDATA)})
         ChangeWindowMessageFilterEx(wnd, msg, MSGFLT_ALLOW, nullptr);
 }
 
@@ -303,6 +304,8 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
     case WM_SHOWEXISTING:
         SetVisible(true);
         return 0;
+    case WM_COPYDATA: // a command given to another copy's command line
+        return AnswerCommandMessage(*this, wParam, lParam);
     case WM_GAMEEVENT:
         DrainGameEvents();
         return 0;

@@ -1,8 +1,10 @@
 // Process entry: one copy per machine, hand-over to the running copy, the message loop.
 #include "app/App.h"
 #include "app/AppMessages.h"
+#include "app/CommandWin32.h"
 #include "app/DpiWin32.h"
 #include "app/MainWindowWin32.h"
+#include "core/command/CommandLine.h"
 #include "core/effect/SleepProbe.h"
 
 #include <windows.h>
@@ -28,12 +30,6 @@ void ShowStartupError() {
                 L"Failed to initialize Quorvane.\n\nEnsure DirectX 11 is available and you are running Windows 10 or "
                 L"later.",
                 L"Quorvane \u2014 Initialization Error", MB_OK | MB_ICONERROR);
-}
-
-bool HasMinimizedSwitch(const wchar_t* cmdLine) {
-    if (cmdLine == nullptr) return false;
-    const std::wstring args(cmdLine);
-    return args.size() >= 11 && args.find(L"--minimized") != std::wstring::npos;
 }
 
 // Waits for the next message at most ms milliseconds (rounded down, so the wait never
@@ -92,6 +88,10 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR lpCmdLine, int) {
     // request, answer on the inherited pipe and leave. It runs beside the normal copy, so
     // it comes before the single-instance mutex and touches no window or settings.
     if (const auto probeExit = Core::RunSleepProbeMode(lpCmdLine != nullptr ? lpCmdLine : L"")) return *probeExit;
+    // A command of scripts and launchers (--apply, --status, ...): handed to the copy that
+    // runs (started first when needed), and this process ends with its result. Without
+    // one the start goes on exactly as always.
+    if (const auto commandExit = RunCommandLine(lpCmdLine)) return *commandExit;
 
     singleInstanceMutex = CreateMutexW(nullptr, TRUE, L"Global\\Quorvane_SingleInstance_v1");
     if (singleInstanceMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -103,7 +103,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR lpCmdLine, int) {
         return 0;
     }
 
-    const bool startMinimized = HasMinimizedSwitch(lpCmdLine);
+    const bool startMinimized = lpCmdLine != nullptr && Core::HasMinimizedSwitch(lpCmdLine);
     Dpi::DeclareProcessAware();
 
     int exitCode = 0;
@@ -126,7 +126,11 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR lpCmdLine, int) {
             ShowStartupError();
             exitCode = 1;
         } else {
+            app.acceptsCommands = true; // start-up is complete: commands of other copies may run
             RunLoop(app);
+            // Teardown may still let sent messages in (the tray icon's removal waits on the
+            // shell): a command then would act on services half gone, after the last save.
+            app.acceptsCommands = false;
         }
     }
     ReleaseSingleInstance(); // when teardown never reached the window
