@@ -28,6 +28,7 @@ void App::ShowToast(const char* title, const char* message) {
     toastTitle = title != nullptr ? title : "";
     toastMessage = message != nullptr ? message : "";
     toastTick = Core::TickCountMs();
+    MarkDirty();
 }
 
 void App::TakeTimerFromDiagnostics() {
@@ -84,12 +85,14 @@ void App::UpdateTrayTooltip() {
         text[127] = L'\0';
     }
     if (tray) tray->SetTooltip(text);
+    MarkDirty(); // called on every change of the request: the top bar and the readout follow
 }
 
 void App::ReapplyLastResolution() {
     if (!timer || !config || !ShouldReapply(config->lastResolutionMs)) return;
     std::uint32_t units = 0;
     timer->Set(Core::MsToUnits(config->lastResolutionMs), units); // silent; result ignored
+    MarkDirty();
 }
 
 void App::OnTrayCommand(unsigned int id) {
@@ -130,5 +133,6 @@ void App::DrainGameEvents() {
     for (const GameEvent& e : gameEvents.Drain()) {
         if (e.detected) OnGameDetected(e.profile);
         else OnGameExited();
+        MarkDirty(); // the top bar names the game
     }
 }

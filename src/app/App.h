@@ -10,6 +10,7 @@
 // into gameEvents; the main thread runs their effects (DrainGameEvents).
 #include "app/DeviceRecovery.h"
 #include "app/FramePacer.h"
+#include "app/FrameSchedule.h"
 #include "app/GameEventQueue.h"
 #include "app/SaveWatch.h"
 #include "app/TrayIcon.h"
@@ -110,6 +111,17 @@ public:
     DeviceRecovery graphics;     // a lost device is made again, with pauses when it fails
     FramePacer pacer;            // waits after frames that Present did not pace
     double frameWaitMs = 0.0;    // what the pacer asked for after the last frame
+    FrameSchedule frames;        // when the next frame is due (the loop asks it)
+    FrameActivity frameActivity; // what moved in the frame built last (BuildFrame)
+    // The part of the picture that changes without a message, as the last frame drew it.
+    struct TimerShown {
+        bool valid = false;
+        std::uint32_t coarsest = 0, finest = 0, current = 0;
+        bool held = false;
+        bool operator==(const TimerShown&) const = default;
+    };
+    TimerShown drawnTimer;
+    TimerShown ShownTimer() const;
 
     App() = default;
     ~App();
@@ -184,6 +196,15 @@ public:
     // "up to date" or failures); PollUpdateCheck collects its result once per frame.
     void StartUpdateCheck(bool silent);
     void PollUpdateCheck();
+
+    // Something shown changed outside a frame: the loop draws the next one at once.
+    void MarkDirty() { frames.MarkDirty(); }
+    // The loop's slow tick while no frames are drawn: collects what changes without a
+    // message (the resolution in force, which another program can set; worker faults;
+    // save retries) and marks the frame dirty when it differs from the last frame drawn.
+    void SampleBetweenFrames();
+    // What moves in the picture now (read at the end of BuildFrame).
+    FrameActivity CurrentActivity() const;
 
     // One frame: samples the timer, builds the whole interface (no presentation).
     void SampleTimer();

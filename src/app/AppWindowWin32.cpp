@@ -119,6 +119,29 @@ void ReleaseInto(T*& object) {
     }
 }
 
+// Messages that only ask or tick and never change what the window shows. Hit tests and
+// cursor requests come with every pointer movement (which also sends WM_MOUSEMOVE) and
+// from mouse tracking: Wine polls the pointer ten times a second while it tracks it for
+// WM_MOUSELEAVE, with a hit test each time. WM_SYSTIMER (0x0118, undocumented) is the
+// system's own timer for the caret and that tracking.
+bool CanChangePicture(UINT msg) {
+    constexpr UINT kSysTimer = 0x0118;
+    switch (msg) {
+    case WM_NCHITTEST:
+    case WM_SETCURSOR:
+    case kSysTimer:
+    case WM_NULL:
+    case WM_GETICON:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_GETOBJECT:
+    case WM_GETMINMAXINFO:
+        return false;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 bool CreateGraphics(App& app) {
@@ -227,6 +250,9 @@ std::intptr_t App::WndProc(HWND__* hwnd, unsigned int msg, std::uintptr_t wParam
 }
 
 std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    // Whatever reaches the window (input, activation, size, a game event, a tray command)
+    // can change the picture: the next frame is drawn at once.
+    if (CanChangePicture(msg)) frames.Input();
     if (imguiReady && ImGui_ImplWin32_WndProcHandler(wnd, msg, wParam, lParam)) return 1;
 
     if (msg == TaskbarCreatedMessage() && msg != 0) {

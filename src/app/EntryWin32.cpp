@@ -38,6 +38,27 @@ void WaitForMessages(double ms) {
     if (ms >= 1.0) MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::floor(ms)), QS_ALLINPUT);
 }
 
+// The visible window draws only when its picture can have changed: after a message, while
+// something moves, or when the slow tick finds a change; otherwise it waits for messages
+// until the next tick is due.
+void DrawOnDemand(App& app) {
+    FrameStep step = app.frames.Next(NowMs());
+    if (step.sample) {
+        app.SampleBetweenFrames();
+        app.frames.Sampled(NowMs());
+        step = app.frames.Next(NowMs());
+    }
+    if (!step.draw) {
+        WaitForMessages(std::ceil(step.waitMs));
+        return;
+    }
+    app.RenderFrame();
+    app.frames.Drawn(NowMs(), app.frameActivity);
+    // Present paces the loop when it waits for vertical blank; where it did not, the
+    // pacer says how long to wait. Input still wakes the loop at once.
+    WaitForMessages(app.frameWaitMs);
+}
+
 void RunLoop(App& app) {
     MSG msg{};
     while (!app.quitRequested.load()) {
@@ -60,10 +81,7 @@ void RunLoop(App& app) {
             // Restoring brings messages; the end of an occlusion does not, hence the timeout.
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
         } else {
-            app.RenderFrame();
-            // Present paces the loop when it waits for vertical blank; where it did not,
-            // the pacer says how long to wait. Input still wakes the loop at once.
-            WaitForMessages(app.frameWaitMs);
+            DrawOnDemand(app);
         }
     }
 }

@@ -8,6 +8,8 @@
 
 #include <imgui_internal.h>
 
+#include <cmath>
+
 using namespace Ui;
 
 namespace {
@@ -76,6 +78,9 @@ void App::SampleTimer() {
 void App::BuildFrame(float W, float H) {
     CheckSaves(Core::TickCountMs());
     resDisplayMs = EaseDisplay(resDisplayMs, resTargetMs, ImGui::GetIO().DeltaTime);
+    // Within half the readout's last digit the easing is over: the value shown is then the
+    // one in force, and nothing moves any more.
+    if (std::fabs(resDisplayMs - resTargetMs) < 0.0005f) resDisplayMs = resTargetMs;
 
     ImGui::SetNextWindowPos({0, 0}, ImGuiCond_Always);
     ImGui::SetNextWindowSize({W, H}, ImGuiCond_Always);
@@ -125,6 +130,8 @@ void App::BuildFrame(float W, float H) {
     DrawFeedbackDialog();
     DrawToasts(W, H);
     ImGui::End();
+    frameActivity = CurrentActivity();
+    drawnTimer = ShownTimer();
 }
 
 void App::DrawPage() {

@@ -158,12 +158,14 @@ void DrawHistoryGraph(const PrecisionHistory& history) {
     dl->AddText(Font(FontSmall), labelSize, {x0, y0 + Px(1.0f)},
                 ImGui::GetColorU32(WithAlpha(ColGreen, kQuietTextAlpha)), "FINEST");
 
-    // Live marker at the newest sample; the ring grows and fades twice a second.
+    // Live marker at the newest sample; the ring grows and fades twice a second while the
+    // graph moves, and rests at its smallest once the history is flat (no frames are drawn
+    // for a picture that does not change).
     const float newest = history.At(PrecisionHistory::kCount - 1);
     const ImVec4 c = LevelColour(newest);
     const ImVec2 m{x0 + W, y0 + (1.0f - newest) * H};
     dl->AddLine({m.x, y0}, {m.x, yBottom}, ImGui::GetColorU32(WithAlpha(c, 0.25f)), 1.0f);
-    const float phase = static_cast<float>(std::fmod(2.0 * ImGui::GetTime(), 1.0));
+    const float phase = history.Settled() ? 0.0f : static_cast<float>(std::fmod(2.0 * ImGui::GetTime(), 1.0));
     dl->AddCircleFilled(m, Px(5.0f + 4.0f * phase), ImGui::GetColorU32(WithAlpha(c, (1.0f - phase) * 0.18f)));
     dl->AddCircleFilled(m, Px(3.5f), ImGui::GetColorU32(c));
     ImGui::Dummy({W, H});

@@ -27,6 +27,15 @@ struct PrecisionHistory {
         return true;
     }
 
+    // Whether every sample equals the newest: the graph then looks the same when it
+    // scrolls, and nothing in it moves.
+    bool Settled() const {
+        const float newest = At(kCount - 1);
+        for (float s : samples)
+            if (s != newest) return false;
+        return true;
+    }
+
     // Sample i counted from the oldest (0) to the newest (kCount - 1).
     float At(std::uint32_t i) const { return samples[(head + i) % kCount]; }
 };

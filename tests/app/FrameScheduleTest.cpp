@@ -1,0 +1,206 @@
+// Frames on demand: when the loop draws, and that the controller tells it whenever what it
+// shows changed. The loop below makes the same decisions as the Windows loop, with the
+// headless frames of PageDriver and a clock of its own.
+#include "app/FrameSchedule.h"
+
+#include "AppTestSupport.h"
+#include "PageDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using AppTest::AppFixture;
+using AppTest::kernel;
+using AppTest::PageDriver;
+
+// A schedule whose last frame, drawn at t = 0, showed activity.
+FrameSchedule After(const FrameActivity& activity) {
+    FrameSchedule s;
+    s.Drawn(0.0, activity);
+    return s;
+}
+
+TEST(FrameSchedule, NextFrameDue) {
+    FrameActivity easing, toast, benchmark, pending, history, held;
+    easing.readoutEasing = true;
+    toast.toastShowing = true;
+    benchmark.workerRunning = true;
+    pending.requestPending = true;
+    history.historyMoving = true;
+    held.inputHeld = true;
+    FrameSchedule input = After({});
+    input.Input();
+    FrameSchedule dirty = After({});
+    dirty.MarkDirty();
+    const struct {
+        const char* what;
+        FrameSchedule schedule;
+        double nowMs;
+        bool draw, sample;
+        double waitMs; // when neither
+    } cases[] = {
+        {"the first frame", FrameSchedule{}, 0.0, true, false, 0},
+        {"input just now", input, 1.0, true, false, 0},
+        {"easing in progress", After(easing), 16.0, true, false, 0},
+        {"toast fading", After(toast), 16.0, true, false, 0},
+        {"benchmark running", After(benchmark), 16.0, true, false, 0},
+        {"update check or send in flight", After(pending), 16.0, true, false, 0},
+        {"the history still scrolling", After(history), 16.0, true, false, 0},
+        {"a button held down", After(held), 16.0, true, false, 0},
+        {"a change marked between frames", dirty, 5.0, true, false, 0},
+        {"nothing changing: wait for the tick", After({}), 100.0, false, false, 150.0},
+        {"nothing changing: the tick is due", After({}), 250.0, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        const FrameStep step = c.schedule.Next(c.nowMs);
+        EXPECT_EQ(step.draw, c.draw) << c.what;
+        EXPECT_EQ(step.sample, c.sample) << c.what;
+        if (!c.draw && !c.sample) {
+            EXPECT_DOUBLE_EQ(step.waitMs, c.waitMs) << c.what;
+        }
+    }
+}
+
+TEST(FrameSchedule, InputDrawsAFewFramesThenRests) {
+    FrameSchedule s = After({});
+    s.Input();
+    int frames = 0;
+    for (double now = 0; s.Next(now).draw; now += 16.0) {
+        s.Drawn(now, {});
+        ++frames;
+    }
+    EXPECT_EQ(frames, FrameSchedule::kFramesAfterInput);
+    // A message in the middle of them starts the count again.
+    s.Input();
+    s.Drawn(0, {});
+    s.Input();
+    EXPECT_TRUE(s.Next(1).draw);
+}
+
+class FramesOnDemand : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(app.InitImGui());
+        app.currentPage = static_cast<int>(Page::Dashboard);
+        Run(1000.0); // the first frames: the picture settles
+    }
+
+    // Runs the loop for ms of its clock (a frame takes 16 ms, a wait as long as the
+    // schedule asks); returns the frames drawn.
+    int Run(double ms) {
+        int frames = 0;
+        for (const double end = now + ms; now < end;) {
+            FrameStep step = app.frames.Next(now);
+            if (step.sample) {
+                app.SampleBetweenFrames();
+                app.frames.Sampled(now);
+                step = app.frames.Next(now);
+            }
+            if (step.draw) {
+                driver.Frame();
+                app.frames.Drawn(now, app.frameActivity);
+                ++frames;
+                now += 16.0;
+            } else {
+                now += step.waitMs;
+            }
+        }
+        return frames;
+    }
+
+    double now = 0.0;
+    PageDriver driver{app};
+};
+
+TEST_F(FramesOnDemand, AnIdleDashboardIsNotDrawnAgain) {
+    EXPECT_EQ(Run(10000.0), 0);
+}
+
+TEST_F(FramesOnDemand, WhatChangesWithoutAMessageIsDrawnWithinATick) {
+    const struct {
+        const char* what;
+        std::function<void(App&)> change;
+        bool easesAfter; // the readout moves on towards a new value
+    } cases[] = {
+        {"another program sets the resolution", [](App&) { kernel.current = 5000; }, true},
+        {"a game detected while idle",
+         [](App& a) {
+             a.gameEvents.Push({true, {L"cs2.exe", L"Counter-Strike 2", 1.0}});
+             a.DrainGameEvents();
+         },
+         true},
+        {"the resolution can no longer be read", [](App&) { kernel.queryStatus = 1; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Back at rest: nothing held, no toast, a flat history (toasts and the history go
+        // by the real clock, which this loop's clock outruns).
+        kernel = AppTest::FakeKernel{};
+        app.timer->Release();
+        app.gameActive = false;
+        Run(5000.0); // the readout eases back
+        app.toastTitle.clear();
+        app.precisionHistory = Ui::PrecisionHistory{};
+        Run(100.0); // one last frame shows that
+        ASSERT_EQ(Run(1000.0), 0);
+        c.change(app);
+        // The slow tick (or the mark) brings a frame within its interval; an easing readout
+        // goes on at full rate.
+        const int frames = Run(FrameSchedule::kSampleIntervalMs + 16.0);
+        EXPECT_GE(frames, 1);
+        if (c.easesAfter) {
+            EXPECT_GE(Run(200.0), 10);
+        }
+    }
+}
+
+// Every change of state the window shows, made outside a frame, asks for one.
+TEST_F(FramesOnDemand, TheControllerMarksEveryChangeThatShows) {
+    Core::PowerState power = Core::PowerState::Mains;
+    app.powerSource = [&power] { return power; };
+    app.config->power_releaseOnBattery = true;
+    const struct {
+        const char* what;
+        std::function<void(App&)> change;
+    } cases[] = {
+        {"a resolution applied", [](App& a) { a.ApplyResolution(0.5); }},
+        {"the default restored", [](App& a) { a.RestoreDefault(); }},
+        {"a tray command", [](App& a) { a.OnTrayCommand(Core::ID_TRAY_SET_10); }},
+        {"the tray's restore", [](App& a) { a.OnTrayCommand(Core::ID_TRAY_RESTORE); }},
+        {"a game detected",
+         [](App& a) {
+             a.OnGameDetected({L"x.exe", L"X", 0.5});
+         }},
+        {"a game exited", [](App& a) { a.OnGameExited(); }},
+        {"a game event drained",
+         [](App& a) {
+             a.gameEvents.Push({false, {}});
+             a.DrainGameEvents();
+         }},
+        {"a toast", [](App& a) { a.ShowToast("Title", "text"); }},
+        {"the start-up re-apply",
+         [](App& a) {
+             a.config->lastResolutionMs = 0.5;
+             a.ReapplyLastResolution();
+         }},
+        {"mains power gone",
+         [&power](App& a) {
+             a.ApplyResolution(0.5);
+             a.frames.Drawn(0, {});
+             power = Core::PowerState::Battery;
+             a.UpdatePowerState();
+         }},
+    };
+    for (const auto& c : cases) {
+        app.frames.Drawn(now, {});
+        ASSERT_FALSE(app.frames.Dirty());
+        c.change(app);
+        EXPECT_TRUE(app.frames.Dirty()) << c.what;
+    }
+}
+
+} // namespace
