@@ -33,6 +33,7 @@ struct Pending {
     DWORD status = 0;   // the completion's WINHTTP_CALLBACK_STATUS_* value
     DWORD bytes = 0;    // DATA_AVAILABLE and READ_COMPLETE: the count
     bool failed = false; // REQUEST_ERROR
+    DWORD error = 0;     // its error code
     std::string body;    // what WinHttpSendRequest sends
     std::wstring headers;
     std::vector<char> buffer; // what WinHttpReadData fills
@@ -60,6 +61,7 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, 
         break;
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
         p.failed = true;
+        p.error = info != nullptr ? static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError : 0;
         break;
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
     case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
@@ -102,10 +104,15 @@ const char* Await(Pending& p, const Deadline& deadline, DWORD expected, Start st
     {
         std::lock_guard lock(p.mutex);
         p.done = p.failed = false;
+        p.error = 0;
     }
     if (!start()) return "HTTP request failed";
     std::unique_lock lock(p.mutex);
     if (!p.changed.wait_until(lock, deadline.End(), [&p] { return p.done; })) return kHttpTimedOut;
+    // WinHTTP's own time-out for the operation is what was left of the deadline: when it
+    // fires (a moment before this thread's own wait would end), the deadline has passed,
+    // and the request is over, even in the middle of a body.
+    if (p.failed && p.error == ERROR_WINHTTP_TIMEOUT) return kHttpTimedOut;
     if (p.failed || p.status != expected) return deadline.Passed() ? kHttpTimedOut : "HTTP request failed";
     return nullptr;
 }
