@@ -228,7 +228,8 @@ public:
     void RefreshTimerScope();
     // Asks Windows (consent prompt) to set or remove GlobalTimerResolutionRequests.
     void ChangeGlobalTimerValue(bool enable);
-    // The battery option: called on power notifications and once per frame.
+    // The battery option: called on power notifications, once per frame and on the idle
+    // window's slow tick.
     void UpdatePowerState();
     void PollElevatedChange();
     // Once per frame: a fault a worker caught (game monitor, benchmark, usage-event

@@ -117,8 +117,10 @@ void App::RenderFrame() {
 
 bool App::WindowCanBeSeen() {
     if (IsIconic(hwnd)) return false;
-    if (windowOccluded && swapChain != nullptr)
+    if (windowOccluded && swapChain != nullptr) {
         windowOccluded = swapChain->Present(0, DXGI_PRESENT_TEST) == DXGI_STATUS_OCCLUDED;
+        if (!windowOccluded) MarkDirty(); // seen again: show the state of now
+    }
     return !windowOccluded;
 }
 
