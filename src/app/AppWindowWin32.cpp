@@ -82,22 +82,11 @@ double RefreshRateOf(HWND wnd) {
     return static_cast<double>(mode.dmDisplayFrequency);
 }
 
-bool RunsElevated() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    TOKEN_ELEVATION elevation{};
-    DWORD size = 0;
-    const bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
-                          elevation.TokenIsElevated != 0;
-    CloseHandle(token);
-    return elevated;
-}
-
 // An elevated window does not receive messages from programs of lower integrity (User
 // Interface Privilege Isolation): Explorer's taskbar broadcast and a second copy started
 // normally would be dropped, and so would its command (WM_COPYDATA, CommandWin32.h).
 void LetMessagesThrough(HWND wnd) {
-    if (!RunsElevated()) return;
+    if (!ProcessRunsElevated()) return;
     for (UINT msg : {TaskbarCreatedMessage(), static_cast<UINT>(WM_SHOWEXISTING), static_cast<UINT>(WM_COPYDATA)})
         ChangeWindowMessageFilterEx(wnd, msg, MSGFLT_ALLOW, nullptr);
 }
