@@ -10,7 +10,8 @@ and toolchain, in interleaved rounds, and prints medians and ratios (no assertio
 
     scripts/wine-python.sh tests/e2e/perf_compare.py [rounds]
 
-Figures: start to first frame (the first picture on screen, polled from X); CPU per second
+Figures: start to first frame (the first Present in Wine's trace; for the GDI window, its
+first picture on screen, polled from X); CPU per second
 while visible and idle on the Dashboard (Quorvane from its 13th second, when the history has
 filled; the example at any time); CPU per frame while drawing (Quorvane while its history
 fills after start); resident and private memory; CPU over 30 s hidden with Gaming Mode on.
@@ -133,6 +134,11 @@ class Run:
         wait_for(drawn, timeout=90, interval=0.02, what=f"the first picture of {key}")
         return time.monotonic() - self.started
 
+    def first_present(self):
+        """Seconds from the start to the first Present call."""
+        wait_for(lambda: self.presents() > 0, timeout=90, interval=0.01, what=f"the first frame of {self.exe}")
+        return time.monotonic() - self.started
+
     def process(self):
         self.pid = self.pid or wait_for(lambda: program_pid(self.exe), what=os.path.basename(self.exe))
         return self.pid
@@ -158,6 +164,9 @@ class Run:
             self.proc.kill()
             self.proc.wait()
         self.log.close()
+        # Wine winds a killed program's windows down for a while after its process is gone
+        # (without a window manager, up to 2 s); the next start would pay for it.
+        time.sleep(3)
 
 
 def windowed(key, exe, *args, idle_from_s, config=None):
@@ -165,7 +174,8 @@ def windowed(key, exe, *args, idle_from_s, config=None):
         reset_files(config=config)
     run = Run(exe, *args)
     try:
-        first = run.first_picture(key)
+        first = run.first_present()
+        run.first_picture(key)  # on screen
         time.sleep(2)
         drawing_cpu, drawing_fps = run.over(6)
         wait = run.started + first + idle_from_s - time.monotonic()
