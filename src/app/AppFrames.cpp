@@ -4,6 +4,7 @@
 #include "core/os/TickCount.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 App::TimerShown App::ShownTimer() const {
     TimerShown shown;
@@ -39,7 +40,11 @@ FrameActivity App::CurrentActivity() const {
     a.historyMoving = currentPage == static_cast<int>(Page::Dashboard) && !precisionHistory.Settled();
     if (imguiReady) {
         const ImGuiIO& io = ImGui::GetIO();
-        a.inputHeld = ImGui::IsAnyMouseDown() || io.WantTextInput;
+        // Events the library has not taken yet: it takes one change of a key or button
+        // per frame (a quick press and release over two), so seven Tabs typed at once need
+        // fourteen frames, however few messages brought them.
+        const bool eventsQueued = ImGui::GetCurrentContext()->InputEventsQueue.Size > 0;
+        a.inputHeld = ImGui::IsAnyMouseDown() || io.WantTextInput || eventsQueued;
     }
     return a;
 }

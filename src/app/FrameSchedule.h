@@ -22,7 +22,7 @@ struct FrameActivity {
     bool workerRunning = false;  // benchmark, sweep or effect check (live graphs, the live dot)
     bool requestPending = false; // update check, feedback send or elevated change in flight
     bool historyMoving = false;  // the precision history still scrolls a change through
-    bool inputHeld = false;      // a button held, a text field with its blinking caret
+    bool inputHeld = false; // a button held, a text field with its caret, input not yet taken
 
     bool Any() const {
         return readoutEasing || toastShowing || workerRunning || requestPending || historyMoving || inputHeld;

@@ -10,6 +10,9 @@
 
 #include <functional>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 namespace {
 
 using AppTest::AppFixture;
@@ -156,6 +159,20 @@ TEST_F(FramesOnDemand, WhatChangesWithoutAMessageIsDrawnWithinATick) {
             EXPECT_GE(Run(200.0), 10);
         }
     }
+}
+
+// Keys typed faster than frames come (a script, a quick hand): one message's frames are
+// too few for the library, which takes one change of a key per frame; every key still
+// arrives.
+TEST_F(FramesOnDemand, KeysTypedAtOnceAreAllTaken) {
+    ImGuiIO& io = ImGui::GetIO();
+    for (int i = 0; i < 7; ++i) {
+        io.AddKeyEvent(ImGuiKey_Tab, true);
+        io.AddKeyEvent(ImGuiKey_Tab, false);
+    }
+    app.frames.Input(); // the last of their messages
+    Run(1000.0);
+    EXPECT_EQ(ImGui::GetCurrentContext()->InputEventsQueue.Size, 0);
 }
 
 // Every change of state the window shows, made outside a frame, asks for one.
