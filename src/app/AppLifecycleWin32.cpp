@@ -1,18 +1,20 @@
-// Windows start-up, frame presentation, device recovery and platform teardown.
+// Windows start-up, the interface library, frame presentation, device recovery, the
+// message loop and platform teardown.
 #include "app/App.h"
 #include "app/AppMessages.h"
 #include "app/DpiWin32.h"
-#include "app/MainWindowWin32.h"
+#include "app/GraphicsWin32.h"
+#include "app/PlatformWin32.h"
+#include "ui/Theme.h"
 
-#include <d3d11.h>
+#include <windows.h>
 
+#include <cmath>
 #include <utility>
 
 #include <imgui.h>
 #include <imgui_impl_dx11.h>
 #include <imgui_impl_win32.h>
-
-#include "ui/Theme.h"
 
 namespace {
 // Which backends came up, so that teardown after a failed start shuts down only those.
@@ -20,15 +22,21 @@ bool platformBackendUp = false;
 bool rendererBackendUp = false;
 
 // A removed or reset device: every object made from it is dead, the renderer's too.
-bool RecreateGraphics(App& app) {
+bool RecreateGraphics(HWND wnd) {
     if (rendererBackendUp) {
         ImGui_ImplDX11_Shutdown();
         rendererBackendUp = false;
     }
-    ReleaseGraphics(app);
-    if (!CreateGraphics(app)) return false;
-    rendererBackendUp = ImGui_ImplDX11_Init(app.device, app.deviceContext);
+    Graphics::Release();
+    if (!Graphics::Create(wnd)) return false;
+    rendererBackendUp = ImGui_ImplDX11_Init(Graphics::Device(), Graphics::Context());
     return rendererBackendUp;
+}
+
+// Waits for the next message at most ms milliseconds (rounded down, so the wait never
+// runs past a frame's due time; the grain is the system timer's).
+void WaitForMessages(double ms) {
+    if (ms >= 1.0) MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::floor(ms)), QS_ALLINPUT);
 }
 } // namespace
 
@@ -43,19 +51,16 @@ double NowMs() {
     return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
 }
 
-bool App::Initialize(HINSTANCE__* hInstance, bool startMinimized) {
-    config = std::make_unique<Core::AppConfig>();
-    config->Load();
-    profiles = std::make_unique<Core::ProfileStore>();
-    profiles->Load();
-
-    if (!CreateMainWindow(*this, hInstance)) return false;
-    graphics.recreate = [this] { return RecreateGraphics(*this); };
+bool App::Initialize(HINSTANCE__* instance, bool startMinimized) {
+    controller.LoadStores();
+    if (!CreateMainWindow(instance)) return false;
+    graphics.recreate = [this] { return RecreateGraphics(hwnd); };
     if (!InitImGui()) return false;
-    gameEvents.wake = [wnd = hwnd] { PostMessageW(wnd, WM_GAMEEVENT, 0, 0); };
-    InitServices();
+    controller.OnGameEventQueued([wnd = hwnd] { PostMessageW(wnd, WM_GAMEEVENT, 0, 0); });
+    controller.Start();
+    tray->Add(hwnd);
 
-    visible = !startMinimized && !config->ui_startMinimized;
+    visible = !startMinimized && !controller.Settings().ui_startMinimized;
     ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
     UpdateWindow(hwnd);
     return true;
@@ -71,7 +76,7 @@ bool App::InitImGui() {
     ApplyDpi(Ui::ScaleForDpi(Dpi::ForWindow(hwnd)));
     platformBackendUp = ImGui_ImplWin32_Init(hwnd);
     if (!platformBackendUp) return false;
-    rendererBackendUp = ImGui_ImplDX11_Init(device, deviceContext);
+    rendererBackendUp = ImGui_ImplDX11_Init(Graphics::Device(), Graphics::Context());
     return rendererBackendUp;
 }
 
@@ -87,11 +92,11 @@ void App::ApplyDpi(float scale) {
 void App::RenderFrame() {
     if (graphics.Lost()) return; // the loop waits for the next attempt instead
     const double frameStart = NowMs();
-    PollUpdateCheck();
-    PollElevatedChange();
-    PollWorkerFaults();
-    UpdatePowerState();
-    SampleTimer();
+    controller.PollUpdateCheck();
+    controller.PollElevatedChange();
+    controller.PollWorkerFaults();
+    controller.UpdatePowerState();
+    controller.SampleTimer();
     ImGui_ImplDX11_NewFrame();
     ImGui_ImplWin32_NewFrame();
     ImGui::NewFrame();
@@ -101,14 +106,13 @@ void App::RenderFrame() {
     BuildFrame(static_cast<float>(rc.right), static_cast<float>(rc.bottom));
     ImGui::Render();
 
-    deviceContext->OMSetRenderTargets(1, &renderTargetView, nullptr);
-    const float clear[4] = {Ui::ColBgDeep.x, Ui::ColBgDeep.y, Ui::ColBgDeep.z, 1.0f};
-    if (renderTargetView) deviceContext->ClearRenderTargetView(renderTargetView, clear);
+    const float clear[3] = {Ui::ColBgDeep.x, Ui::ColBgDeep.y, Ui::ColBgDeep.z};
+    Graphics::BeginFrame(clear);
     ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
     // Occluded (covered, locked screen): Present returns at once; the loop then waits
     // instead of drawing until the window can be seen again.
     const double presentStart = NowMs();
-    const HRESULT hr = swapChain->Present(1, 0);
+    const HRESULT hr = Graphics::Present();
     const double presentEnd = NowMs();
     const PresentOutcome outcome = graphics.Report(hr, presentEnd);
     windowOccluded = outcome == PresentOutcome::Occluded;
@@ -117,11 +121,63 @@ void App::RenderFrame() {
 
 bool App::WindowCanBeSeen() {
     if (IsIconic(hwnd)) return false;
-    if (windowOccluded && swapChain != nullptr) {
-        windowOccluded = swapChain->Present(0, DXGI_PRESENT_TEST) == DXGI_STATUS_OCCLUDED;
-        if (!windowOccluded) MarkDirty(); // seen again: show the state of now
+    if (windowOccluded && Graphics::Exists()) {
+        windowOccluded = Graphics::StillOccluded();
+        if (!windowOccluded) frames.MarkDirty(); // seen again: show the state of now
     }
     return !windowOccluded;
+}
+
+// The visible window draws only when its picture can have changed: after a message, while
+// something moves, or when the slow tick finds a change; otherwise it waits for messages
+// until the next tick is due.
+void App::DrawOnDemand() {
+    FrameStep step = frames.Next(NowMs());
+    if (step.sample) {
+        SampleBetweenFrames();
+        frames.Sampled(NowMs());
+        step = frames.Next(NowMs());
+    }
+    if (!step.draw) {
+        WaitForMessages(std::ceil(step.waitMs));
+        return;
+    }
+    RenderFrame();
+    frames.Drawn(NowMs(), frameActivity);
+    // Present paces the loop when it waits for vertical blank; where it did not, the
+    // pacer says how long to wait. Input still wakes the loop at once.
+    WaitForMessages(frameWaitMs);
+}
+
+void App::Run() {
+    acceptsCommands = true; // start-up is complete: commands of other copies may run
+    MSG msg{};
+    while (!quitRequested) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            if (msg.message == WM_QUIT) {
+                quitRequested = true;
+                break;
+            }
+        }
+        if (quitRequested) break;
+        if (!visible) {
+            WaitMessage(); // hidden in the tray: sleep until a message arrives
+        } else if (graphics.Lost()) {
+            // No device to draw with: try again after the pause, answering messages meanwhile.
+            WaitForMessages(std::ceil(graphics.Poll(NowMs())));
+        } else if (!WindowCanBeSeen()) {
+            // Minimised or covered: Present would return at once and the loop would spin.
+            // Restoring brings messages; the end of an occlusion does not, hence the timeout.
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        } else {
+            DrawOnDemand();
+        }
+    }
+    // Teardown may still let sent messages in (the tray icon's removal waits on the
+    // shell): a command then would act on services half gone, after the last save.
+    acceptsCommands = false;
 }
 
 void App::ShutdownPlatform() {
@@ -132,7 +188,7 @@ void App::ShutdownPlatform() {
         ImGui::DestroyContext();
         imguiReady = false;
     }
-    if (windowGoesWithProcess) ReleaseGraphics(*this);
-    else DestroyMainWindow(*this);
+    if (windowGoesWithProcess) Graphics::Release();
+    else DestroyMainWindow();
     if (onWindowGone) std::exchange(onWindowGone, nullptr)();
 }

@@ -1,5 +1,5 @@
-// Native builds have no window, device or message loop: the controller, the pages and
-// the interface are driven headless by the tests.
+// Native builds have no window, device or message loop: the host stands in headless, so
+// that the tests drive the controller, the shell and the frame schedule as the program does.
 #include "app/App.h"
 #include "ui/Theme.h"
 
@@ -8,6 +8,7 @@
 #include <utility>
 
 bool App::Initialize(HINSTANCE__*, bool) { return false; }
+void App::Run() {}
 
 bool App::InitImGui() {
     ImGui::CreateContext();
@@ -52,7 +53,6 @@ void App::ShutdownPlatform() {
 }
 
 void App::SetVisible(bool show) { visible = show; }
-void App::RequestQuit() { quitRequested.exchange(true); }
+void App::RequestQuit() { quitRequested = true; }
 
 std::intptr_t App::WndProc(HWND__*, unsigned int, std::uintptr_t, std::intptr_t) { return 0; }
-std::intptr_t App::HandleMessage(HWND__*, unsigned int, std::uintptr_t, std::intptr_t) { return 0; }

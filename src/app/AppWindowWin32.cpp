@@ -1,13 +1,14 @@
-// Main window, Direct3D 11 device and window procedure.
+// Main window and window procedure.
 #include "app/App.h"
 #include "app/AppMessages.h"
 #include "app/CommandWin32.h"
 #include "app/DpiWin32.h"
-#include "app/MainWindowWin32.h"
+#include "app/GraphicsWin32.h"
+#include "app/PlatformWin32.h"
+#include "app/WindowNames.h"
 #include "app/WindowPlacement.h"
 
 #include <windows.h>
-#include <d3d11.h>
 #include <dwmapi.h>
 
 #include <imgui.h>
@@ -17,7 +18,6 @@ extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"QuorvaneWnd";
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kWindowExStyle = 0;
 
@@ -91,23 +91,6 @@ void LetMessagesThrough(HWND wnd) {
         ChangeWindowMessageFilterEx(wnd, msg, MSGFLT_ALLOW, nullptr);
 }
 
-void CreateRenderTarget(App& app) {
-    ID3D11Texture2D* backBuffer = nullptr;
-    app.swapChain->GetBuffer(0, IID_PPV_ARGS(&backBuffer));
-    if (backBuffer != nullptr) {
-        app.device->CreateRenderTargetView(backBuffer, nullptr, &app.renderTargetView);
-        backBuffer->Release();
-    }
-}
-
-template <typename T>
-void ReleaseInto(T*& object) {
-    if (object != nullptr) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 // Messages that only ask or tick and never change what the window shows. Hit tests and
 // cursor requests come with every pointer movement (which also sends WM_MOUSEMOVE) and
 // from mouse tracking: Wine polls the pointer ten times a second while it tracks it for
@@ -133,49 +116,7 @@ bool CanChangePicture(UINT msg) {
 
 } // namespace
 
-bool CreateGraphics(App& app) {
-    DXGI_SWAP_CHAIN_DESC sd{};
-    sd.BufferCount = 2;
-    sd.BufferDesc.RefreshRate = {60, 1};
-    sd.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    sd.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
-    sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    sd.OutputWindow = app.hwnd;
-    sd.SampleDesc = {1, 0};
-    sd.Windowed = TRUE;
-    sd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
-    const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_0};
-    D3D_FEATURE_LEVEL obtained{};
-    const HRESULT hr = D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, levels, 2,
-                                                     D3D11_SDK_VERSION, &sd, &app.swapChain, &app.device, &obtained,
-                                                     &app.deviceContext);
-    if (FAILED(hr)) return false;
-    // Alt+Enter would take the swap chain to exclusive full screen: a utility window has
-    // no use for that, and leaving it changes the display mode. The association is made
-    // on the factory that created the swap chain.
-    IDXGIFactory* factory = nullptr;
-    if (SUCCEEDED(app.swapChain->GetParent(IID_PPV_ARGS(&factory)))) {
-        factory->MakeWindowAssociation(app.hwnd, DXGI_MWA_NO_ALT_ENTER);
-        factory->Release();
-    }
-    CreateRenderTarget(app);
-    return true;
-}
-
-void ReleaseGraphics(App& app) {
-    ReleaseInto(app.renderTargetView);
-    if (app.swapChain != nullptr) {
-        // A swap chain must not be released while full screen.
-        BOOL fullScreen = FALSE;
-        if (SUCCEEDED(app.swapChain->GetFullscreenState(&fullScreen, nullptr)) && fullScreen)
-            app.swapChain->SetFullscreenState(FALSE, nullptr);
-    }
-    ReleaseInto(app.swapChain);
-    ReleaseInto(app.deviceContext);
-    ReleaseInto(app.device);
-}
-
-bool CreateMainWindow(App& app, HINSTANCE instance) {
+bool App::CreateMainWindow(HINSTANCE__* instance) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -185,47 +126,47 @@ bool CreateMainWindow(App& app, HINSTANCE instance) {
     if (wc.hIcon == nullptr) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = CreateSolidBrush(RGB(15, 17, 23));
-    wc.lpszClassName = kClassName;
+    wc.lpszClassName = kMainWindowClass;
     if (RegisterClassExW(&wc) == 0) return false;
 
     // A saved position is used only when the window would land on a monitor; otherwise
     // (a monitor since unplugged, a hand-edited file) the system places it.
     const Placement::Size size96{Placement::kOuterWidth96, Placement::kOuterHeight96};
-    const bool useSaved =
-        Placement::UseSavedPosition(app.config->ui_windowX, app.config->ui_windowY, size96, Monitors());
-    const int x = useSaved ? app.config->ui_windowX : CW_USEDEFAULT;
-    const int y = useSaved ? app.config->ui_windowY : CW_USEDEFAULT;
-    app.hwnd = CreateWindowExW(kWindowExStyle, kClassName, L"Quorvane", kWindowStyle, x, y, size96.width,
-                               size96.height, nullptr, nullptr, instance, &app);
-    if (app.hwnd == nullptr) return false;
+    const Core::AppConfig& config = controller.Settings();
+    const bool useSaved = Placement::UseSavedPosition(config.ui_windowX, config.ui_windowY, size96, Monitors());
+    const int x = useSaved ? config.ui_windowX : CW_USEDEFAULT;
+    const int y = useSaved ? config.ui_windowY : CW_USEDEFAULT;
+    hwnd = CreateWindowExW(kWindowExStyle, kMainWindowClass, L"Quorvane", kWindowStyle, x, y, size96.width,
+                           size96.height, nullptr, nullptr, instance, this);
+    if (hwnd == nullptr) return false;
     TaskbarCreatedMessage();
-    LetMessagesThrough(app.hwnd);
-    FitWindowToDpi(app);
-    app.pacer.SetRefreshRate(RefreshRateOf(app.hwnd));
+    LetMessagesThrough(hwnd);
+    FitWindowToDpi();
+    pacer.SetRefreshRate(RefreshRateOf(hwnd));
 
     const BOOL dark = TRUE;
-    DwmSetWindowAttribute(app.hwnd, 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &dark, sizeof dark);
-    return CreateGraphics(app);
+    DwmSetWindowAttribute(hwnd, 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &dark, sizeof dark);
+    return Graphics::Create(hwnd);
 }
 
-void FitWindowToDpi(App& app) {
-    const UINT dpi = Dpi::ForWindow(app.hwnd);
+void App::FitWindowToDpi() {
+    const UINT dpi = Dpi::ForWindow(hwnd);
     const Placement::Size outer =
         Placement::OuterSize(FrameAt(96), FrameAt(dpi), static_cast<float>(dpi) / 96.0f);
     RECT now{};
-    GetWindowRect(app.hwnd, &now);
+    GetWindowRect(hwnd, &now);
     const Placement::Rect wanted{now.left, now.top, now.left + outer.width, now.top + outer.height};
-    const Placement::Rect fitted = Placement::FitToWorkArea(wanted, WorkAreaOf(app.hwnd));
-    if (!(fitted == FromRect(now))) MoveWindowTo(app.hwnd, fitted);
+    const Placement::Rect fitted = Placement::FitToWorkArea(wanted, WorkAreaOf(hwnd));
+    if (!(fitted == FromRect(now))) MoveWindowTo(hwnd, fitted);
 }
 
-void DestroyMainWindow(App& app) {
-    ReleaseGraphics(app);
-    if (app.hwnd) {
-        DestroyWindow(app.hwnd);
-        app.hwnd = nullptr;
+void App::DestroyMainWindow() {
+    Graphics::Release();
+    if (hwnd) {
+        DestroyWindow(hwnd);
+        hwnd = nullptr;
     }
-    UnregisterClassW(kClassName, GetModuleHandleW(nullptr));
+    UnregisterClassW(kMainWindowClass, GetModuleHandleW(nullptr));
 }
 
 std::intptr_t App::WndProc(HWND__* hwnd, unsigned int msg, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -250,7 +191,7 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
     }
     switch (msg) {
     case WM_CLOSE:
-        if (config && config->ui_minimizeToTray) {
+        if (controller.Settings().ui_minimizeToTray) {
             visible = false;
             ShowWindow(wnd, SW_HIDE);
         } else {
@@ -261,11 +202,16 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         RequestQuit();
         return 0;
     case WM_QUERYENDSESSION:
-        SaveForSessionEnd();
+        controller.SaveForSessionEnd();
         return TRUE;
     case WM_ENDSESSION:
+        // Windows may end the process as soon as this returns, with no teardown: the
+        // workers stop, both files are saved, the icon goes and the request is given back
+        // now; quick, since Windows waits for it.
         if (wParam != FALSE) {
-            EndSession();
+            controller.StopWorkersAndSave();
+            if (tray) tray->Remove();
+            controller.EndSession();
             RequestQuit();
         }
         return 0;
@@ -274,10 +220,8 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         GetWindowRect(wnd, &r);
         // Saved at the end of the run (or of the session), not here. A minimised window
         // sits at -32000: the position kept is the last restored one.
-        if (config && Placement::ShouldRecordPosition(IsIconic(wnd) != FALSE, r.left, r.top)) {
-            config->ui_windowX = r.left;
-            config->ui_windowY = r.top;
-        }
+        if (Placement::ShouldRecordPosition(IsIconic(wnd) != FALSE, r.left, r.top))
+            controller.RecordWindowPosition(r.left, r.top);
         return 0;
     }
     case WM_DPICHANGED: {
@@ -288,7 +232,7 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         if (suggested != nullptr && suggested->right > suggested->left && suggested->bottom > suggested->top)
             MoveWindowTo(wnd, Placement::FitToWorkArea(FromRect(*suggested), WorkAreaOf(*suggested)));
         else
-            FitWindowToDpi(*this); // no usable suggestion: our own size at the new DPI
+            FitWindowToDpi(); // no usable suggestion: our own size at the new DPI
         pacer.SetRefreshRate(RefreshRateOf(wnd));
         return 0;
     }
@@ -296,11 +240,9 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         pacer.SetRefreshRate(RefreshRateOf(wnd));
         return DefWindowProcW(wnd, msg, wParam, lParam);
     case WM_SIZE:
-        if (device == nullptr || swapChain == nullptr || wParam == SIZE_MINIMIZED) return 0;
-        ReleaseInto(renderTargetView);
-        if (graphics.Report(swapChain->ResizeBuffers(0, LOWORD(lParam), HIWORD(lParam), DXGI_FORMAT_UNKNOWN, 0),
-                            NowMs()) != PresentOutcome::DeviceLost && swapChain != nullptr)
-            CreateRenderTarget(*this);
+        if (!Graphics::Exists() || wParam == SIZE_MINIMIZED) return 0;
+        if (graphics.Report(Graphics::Resize(LOWORD(lParam), HIWORD(lParam)), NowMs()) != PresentOutcome::DeviceLost)
+            Graphics::RecreateRenderTarget();
         return 0;
     case WM_GETMINMAXINFO: {
         auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -320,13 +262,13 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         SetVisible(true);
         return 0;
     case WM_COPYDATA: // a command given to another copy's command line
-        return AnswerCommandMessage(*this, wParam, lParam);
+        return AnswerCommandMessage(controller, wnd, acceptsCommands, wParam, lParam);
     case WM_GAMEEVENT:
-        DrainGameEvents();
+        controller.DrainGameEvents();
         return 0;
     case WM_POWERBROADCAST:
         // Also while hidden in the tray, when no frame polls the power source.
-        if (wParam == PBT_APMPOWERSTATUSCHANGE) UpdatePowerState();
+        if (wParam == PBT_APMPOWERSTATUSCHANGE) controller.UpdatePowerState();
         return TRUE;
     default:
         return DefWindowProcW(wnd, msg, wParam, lParam);
@@ -347,6 +289,6 @@ void App::SetVisible(bool show) {
 }
 
 void App::RequestQuit() {
-    quitRequested.exchange(true);
+    quitRequested = true;
     PostQuitMessage(0);
 }

@@ -1,7 +1,8 @@
 // A start with a command: hand it to the copy that runs (starting one when none does),
 // print the answer on the console the command came from, exit with its code.
-#include "app/App.h"
 #include "app/CommandWin32.h"
+#include "app/WindowNames.h"
+#include "core/AppVersion.h"
 
 #include "core/command/CommandLine.h"
 #include "core/command/CommandMessage.h"
@@ -88,7 +89,7 @@ public:
 };
 
 bool CopyExists() {
-    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"Global\\Quorvane_SingleInstance_v1");
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kSingleInstanceMutex);
     if (mutex == nullptr)
         return GetLastError() == ERROR_ACCESS_DENIED; // held by another user's copy
     CloseHandle(mutex);
@@ -147,7 +148,7 @@ Core::CommandAnswer Deliver(const Core::Command& command, unsigned waitMs, HANDL
     const AnswerWindow answer;
     const ULONGLONG deadline = GetTickCount64() + waitMs;
     do {
-        if (HWND target = FindWindowW(L"QuorvaneWnd", nullptr)) {
+        if (HWND target = FindWindowW(kMainWindowClass, nullptr)) {
             const Core::CommandAnswer reply = SendOnce(target, command, answer.wnd);
             if (reply.code != Core::kCommandStarting)
                 return reply;
@@ -176,7 +177,7 @@ Core::CommandAnswer StatusWithoutCopy() {
 
 Core::CommandAnswer Run(const Core::ParsedCommandLine& parsed) {
     const Core::Command& command = parsed.command;
-    if (FindWindowW(L"QuorvaneWnd", nullptr) != nullptr || CopyExists())
+    if (FindWindowW(kMainWindowClass, nullptr) != nullptr || CopyExists())
         return Deliver(command, kWaitForRunningMs, nullptr);
     if (command.kind == Core::CommandKind::Status)
         return StatusWithoutCopy();

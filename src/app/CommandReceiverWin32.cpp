@@ -1,5 +1,5 @@
 // The running copy's side of a command: read the request, act, answer.
-#include "app/App.h"
+#include "control/Controller.h"
 #include "app/CommandWin32.h"
 
 #include <windows.h>
@@ -30,21 +30,22 @@ void SendAnswerText(HWND self, HWND answerWindow, const std::string& text) {
 
 } // namespace
 
-std::intptr_t AnswerCommandMessage(App& app, std::uintptr_t wParam, std::intptr_t lParam) {
+std::intptr_t AnswerCommandMessage(Controller& controller, HWND__* self, bool accepting, std::uintptr_t wParam,
+                                   std::intptr_t lParam) {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     if (data == nullptr || data->dwData != Core::kCommandDataTag)
         return FALSE;
     // Sent messages also arrive while start-up waits on another window (the tray icon's
     // registration): the services are not all there yet.
-    if (!app.acceptsCommands)
+    if (!accepting)
         return Core::EncodeCommandResult(Core::kCommandStarting);
 
     std::optional<Core::Command> command;
     if (data->cbData <= Core::kMaxCommandBytes && (data->lpData != nullptr || data->cbData == 0))
         command = Core::DecodeCommand({static_cast<const char*>(data->lpData), data->cbData});
     const Core::CommandAnswer answer =
-        command ? app.RunCommand(*command)
+        command ? controller.RunCommand(*command)
                 : Core::CommandAnswer{Core::kCommandBadArguments, "Quorvane refused a malformed command"};
-    SendAnswerText(app.hwnd, reinterpret_cast<HWND>(wParam), answer.text);
+    SendAnswerText(self, reinterpret_cast<HWND>(wParam), answer.text);
     return Core::EncodeCommandResult(answer.code);
 }

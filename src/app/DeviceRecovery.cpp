@@ -27,7 +27,6 @@ PresentOutcome DeviceRecovery::Report(std::int32_t hr, double nowMs) {
     const PresentOutcome outcome = ClassifyPresent(hr);
     if (outcome != PresentOutcome::DeviceLost || lost) return outcome;
     lost = true;
-    attempts = 0;
     pauseMs = kFirstPauseMs;
     Attempt(nowMs);
     return outcome;
@@ -40,10 +39,8 @@ double DeviceRecovery::Poll(double nowMs) {
 }
 
 void DeviceRecovery::Attempt(double nowMs) {
-    ++attempts;
     if (recreate && recreate()) {
         lost = false;
-        ++recoveries;
         return;
     }
     nextAttemptMs = nowMs + pauseMs;

@@ -33,15 +33,12 @@ public:
     double Poll(double nowMs);
 
     bool Lost() const { return lost; }
-    int Attempts() const { return attempts; }
     double NextAttemptMs() const { return nextAttemptMs; }
 
 private:
     void Attempt(double nowMs);
 
     bool lost = false;
-    int attempts = 0;        // recreations tried since the device was lost
-    int recoveries = 0;      // times the device came back in this run
     double pauseMs = kFirstPauseMs;
     double nextAttemptMs = 0.0;
 };

@@ -2,7 +2,7 @@
 // system has. Wine has no Segoe UI, and its fonts need not be files in C:\Windows\Fonts
 // (it also maps the host's fonts), so the fallback asks GDI for the bytes of whatever
 // TrueType face it uses for Tahoma.
-#include "app/MainWindowWin32.h"
+#include "app/PlatformWin32.h"
 
 #include "ui/Theme.h"
 

@@ -13,21 +13,9 @@
 //     tick and marks the frame dirty when a sample differs from what was drawn.
 // Times are milliseconds on one steady clock (the loop's NowMs; tests pass their own).
 // Main thread only.
+#include "ui/FrameActivity.h"
+
 #include <limits>
-
-// What moves in the picture right now; any of it keeps frames coming at full rate.
-struct FrameActivity {
-    bool readoutEasing = false;  // the resolution readout eases towards a new value
-    bool toastShowing = false;   // a toast fades in, shows or fades out
-    bool workerRunning = false;  // benchmark, sweep or effect check (live graphs, the live dot)
-    bool requestPending = false; // update check, feedback send or elevated change in flight
-    bool historyMoving = false;  // the precision history still scrolls a change through
-    bool inputHeld = false; // a button held, a text field with its caret, input not yet taken
-
-    bool Any() const {
-        return readoutEasing || toastShowing || workerRunning || requestPending || historyMoving || inputHeld;
-    }
-};
 
 // What the loop does next.
 struct FrameStep {

@@ -1,8 +1,9 @@
 // The feedback dialog: a floating window opened from the Settings page. The send runs on
 // the feedback sender's thread; the dialog shows "Sending..." until its callback reports.
-#include "app/App.h"
+#include "control/Controller.h"
 #include "ui/ItemProbe.h"
 #include "ui/Theme.h"
+#include "ui/pages/Pages.h"
 
 #include <imgui_internal.h>
 
@@ -10,10 +11,9 @@
 #include <memory>
 #include <string>
 
-using namespace Ui;
+namespace Ui {
 
-void App::DrawFeedbackDialog() {
-    SettingsState& s = settingsPage;
+void DrawFeedbackDialog(Controller& controller, SettingsState& s) {
     if (!s.feedbackOpen) return;
     FeedbackSendState& send = *s.feedbackSend;
 
@@ -61,18 +61,18 @@ void App::DrawFeedbackDialog() {
         ImGui::Spacing();
         const bool sending = send.feedbackSending.load() != 0;
         ImGui::BeginDisabled(sending || s.feedbackMessage[0] == '\0');
-        if (ColoredButton(sending ? "Sending..." : "Send", Px({110, 0}), ColGreen) && feedback) {
+        if (ColoredButton(sending ? "Sending..." : "Send", Px({110, 0}), ColGreen) && controller.CanSendFeedback()) {
             send.feedbackSending = 1;
             send.feedbackResult = 0;
             s.feedbackClearOnSuccess = true;
-            // The callback runs on the sender's thread and may outlive this App: it keeps
-            // the send state alive through its own reference and touches nothing else.
-            feedback->Send(s.feedbackMessage, static_cast<std::uint32_t>(s.feedbackType), s.feedbackContact,
-                           [state = s.feedbackSend](bool delivered) {
-                               state->feedbackResult = delivered ? 1 : -1;
-                               state->feedbackSending = 0;
-                           });
-            TrackEvent("feedback_sent", {{"kind", s.feedbackType}});
+            // The callback runs on the sender's thread and may outlive the program's
+            // objects: it keeps the send state alive through its own reference and touches
+            // nothing else.
+            controller.SendFeedback(s.feedbackMessage, static_cast<std::uint32_t>(s.feedbackType), s.feedbackContact,
+                                    [state = s.feedbackSend](bool delivered) {
+                                        state->feedbackResult = delivered ? 1 : -1;
+                                        state->feedbackSending = 0;
+                                    });
         }
         NoteItem("Send");
         ImGui::EndDisabled();
@@ -108,3 +108,5 @@ void App::DrawFeedbackDialog() {
     // The close box and Close are refused while a send is in flight.
     if (!open && send.feedbackSending.load() == 0) s.feedbackOpen = false;
 }
+
+} // namespace Ui

@@ -1,20 +1,21 @@
 // The one-slot toast in the bottom-right corner: three seconds, fading in and out,
 // above every window.
-#include "app/App.h"
+#include "control/Controller.h"
 #include "core/os/TickCount.h"
+#include "ui/Shell.h"
 #include "ui/Theme.h"
+#include "ui/pages/Pages.h"
 
-using namespace Ui;
+namespace Ui {
 
-void App::DrawToasts(float W, float H) {
-    if (toastTitle.empty()) return;
-    const std::uint64_t age = Core::TickCountMs() - toastTick;
-    if (age > 3000) {
-        toastTitle.clear(); // the slot is free again
-        return;
-    }
+void DrawToasts(Controller& controller, float W, float H) {
+    const std::uint64_t now = Core::TickCountMs();
+    controller.ExpireToast(now); // past three seconds the slot is free again
+    const Toast& toast = controller.CurrentToast();
+    if (toast.title.empty()) return;
+    const std::uint64_t age = now - toast.tick;
     const float a = ToastOpacity(age);
-    const bool hasMessage = !toastMessage.empty();
+    const bool hasMessage = !toast.message.empty();
     const float h = Px(hasMessage ? 64.0f : 48.0f);
     const float w = Px(300.0f);
     const float x = W - w - Px(14.0f);
@@ -29,8 +30,10 @@ void App::DrawToasts(float W, float H) {
                 1.0f);
     dl->AddRectFilled({x, y}, {x + Px(3.0f), y + h}, ImGui::GetColorU32(WithAlpha(ColGreen, a)), Px(4.0f));
     dl->AddText(Font(FontHeading), Px(14.0f), {x + Px(14.0f), y + Px(hasMessage ? 11.0f : 16.0f)},
-                ImGui::GetColorU32(WithAlpha(ColText, a)), toastTitle.c_str());
+                ImGui::GetColorU32(WithAlpha(ColText, a)), toast.title.c_str());
     if (hasMessage)
         dl->AddText(Font(FontSmall), Px(12.0f), {x + Px(14.0f), y + Px(33.0f)},
-                    ImGui::GetColorU32(WithAlpha(ColTextDim, 0.9f * a)), toastMessage.c_str());
+                    ImGui::GetColorU32(WithAlpha(ColTextDim, 0.9f * a)), toast.message.c_str());
 }
+
+} // namespace Ui

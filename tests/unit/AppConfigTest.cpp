@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -267,49 +266,6 @@ TEST(AppConfigFile, SaveThatCannotReplaceTheFileIsSilentAndLeavesNoTemporaryFile
     config.LoadFrom(temp.Folder());
     config.SaveTo(temp.Folder());
     EXPECT_EQ(ReadBytes(temp.File("config.json") / "inside.txt"), "keep me");
-    EXPECT_EQ(StoreTest::OtherEntries(temp.Path(), {"config.json"}), "");
-}
-
-TEST(AppConfigFile, SavesFromTwoThreadsAlwaysLeaveAWholeFile) {
-    // The main thread and the game monitor's worker both change fields and save.
-    TempFolder temp;
-    Core::AppConfig config;
-    config.LoadFrom(temp.Folder());
-    const std::wstring path = (temp.Path() / "config.json").wstring();
-    std::atomic<int> broken{0};
-    const auto check = [&] {
-        std::string bytes;
-        const bool read = Core::ReadFileBytes(path, bytes).ok;
-        const auto doc = nlohmann::json::parse(bytes, nullptr, false);
-        if (!read || !doc.is_object() || doc.size() != 21) broken.fetch_add(1);
-    };
-    constexpr int kSaves = 60;
-    std::thread worker([&] {
-        for (int i = 1; i <= kSaves; ++i) {
-            auto hold = Core::AppConfig::LockForUpdate();
-            config.lastResolutionMs = i * 0.25;
-            config.SaveTo(temp.Folder());
-            hold.unlock();
-            check();
-        }
-    });
-    for (int i = 1; i <= kSaves; ++i) {
-        {
-            auto hold = Core::AppConfig::LockForUpdate();
-            config.ui_windowX = i;
-        }
-        config.SaveTo(temp.Folder());
-        check();
-    }
-    worker.join();
-    EXPECT_EQ(broken.load(), 0);
-    // Windows may have refused a replace while the other thread was reading; the last
-    // save decides.
-    config.SaveTo(temp.Folder());
-    Core::AppConfig reread;
-    reread.LoadFrom(temp.Folder());
-    EXPECT_EQ(reread.lastResolutionMs, kSaves * 0.25);
-    EXPECT_EQ(reread.ui_windowX, kSaves);
     EXPECT_EQ(StoreTest::OtherEntries(temp.Path(), {"config.json"}), "");
 }
 

@@ -1,16 +1,15 @@
 #pragma once
 // The settings record and its file, config.json in the program's folder (AppData.h).
 //
-// Threads: Load runs once on the main thread at start-up, and every Save comes from the
-// main thread too (game events are run there, see GameEventQueue.h; the last saves of a
-// run come from the teardown, also on it). Every load and save still holds one
-// process-wide lock while it reads or assigns the fields and writes the file, and the
-// pages change fields under LockForUpdate() (they may call Save() while holding it), so
-// a save from any other thread could never interleave with them.
+// The keys, their order and their ranges are one table (SettingKeys.h).
+//
+// Threads: main thread only, so it holds no lock. Load runs once at start-up; every change
+// is a controller action that writes a field and saves on the main thread (game events run
+// there too, see GameEventQueue.h), and the last saves of a run come from the teardown,
+// also on it. No worker reads or writes the record: each is handed what it needs.
 #include "core/config/StoreFile.h"
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 namespace Core {
@@ -57,7 +56,6 @@ struct AppConfig {
     std::string TakeSaveNote() const;
 
     static std::wstring GetConfigPath();
-    static std::unique_lock<std::recursive_mutex> LockForUpdate();
 
     // Not a setting: how config.json is read, guarded and replaced (StoreFile.h); tests
     // put a fake reader into it.

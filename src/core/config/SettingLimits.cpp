@@ -1,6 +1,7 @@
 #include "core/config/SettingLimits.h"
 
 #include "core/config/AppConfig.h"
+#include "core/config/SettingKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,21 +12,13 @@ template <typename T> void Keep(T& field, const SettingRange<T>& range, T fallba
     if (!range.Contains(field))
         field = fallback;
 }
+template <typename T> void Keep(T&, AnyValue, const T&) {}
 
 } // namespace
 
 void KeepWithinLimits(AppConfig& c) {
     const AppConfig d;
-    Keep(c.autoMode_idleResMs, kResolutionMsRange, d.autoMode_idleResMs);
-    Keep(c.autoMode_gameResMs, kResolutionMsRange, d.autoMode_gameResMs);
-    Keep(c.ui_windowX, kWindowPositionRange, d.ui_windowX);
-    Keep(c.ui_windowY, kWindowPositionRange, d.ui_windowY);
-    Keep(c.lastResolutionMs, kResolutionMsRange, d.lastResolutionMs);
-    Keep(c.sweep_fromMs, kSweepBoundMsRange, d.sweep_fromMs);
-    Keep(c.sweep_toMs, kSweepBoundMsRange, d.sweep_toMs);
-    Keep(c.sweep_stepMs, kSweepStepMsRange, d.sweep_stepMs);
-    Keep(c.sweep_settleMs, kSweepSettleMsRange, d.sweep_settleMs);
-    Keep(c.sweep_samples, kSleepSamplesRange, d.sweep_samples);
+    ForEachSettingKey([&](const char*, auto field, const auto& range) { Keep(c.*field, range, d.*field); });
 }
 
 double ProfileResolutionWithinLimits(double resMs) {

@@ -2,32 +2,19 @@
 // The worker measures on its own thread; each frame this page takes one snapshot of the
 // statistics and one copy of the history through the benchmark's locked accessors and
 // keeps neither across frames.
-#include "app/App.h"
+#include "control/Controller.h"
 #include "ui/ItemProbe.h"
 #include "ui/Theme.h"
 #include "ui/pages/BenchmarkRules.h"
+#include "ui/pages/Pages.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <vector>
 
-using namespace Ui;
-
+namespace Ui {
 namespace {
-
-// Starts or stops the worker, remembers the choice in config.json for the next start and
-// reports it as a usage event.
-void SetBenchmarkRunning(App& app, bool run) {
-    if (run) app.benchmark->Start(1.0);
-    else app.benchmark->Stop();
-    {
-        auto lock = Core::AppConfig::LockForUpdate();
-        app.config->benchmarkRunning = run;
-        app.config->Save();
-    }
-    app.TrackEvent(run ? "benchmark_started" : "benchmark_stopped", nullptr);
-}
 
 // The running indicator at the cursor's x, centred on the line at centreY: a dot with a
 // ring that grows and fades 2.5 times a second.
@@ -48,24 +35,24 @@ bool ControlButton(const char* label, const ImVec4& colour) {
 
 } // namespace
 
-void App::DrawBenchmarkLive() {
+void DrawBenchmarkLive(Controller& controller) {
     ImGui::Spacing();
     // One snapshot for the whole frame, even after a button below changes the state.
-    const bool running = benchmark && benchmark->IsRunning();
-    const Core::BenchmarkStats stats = benchmark ? benchmark->GetStats() : Core::BenchmarkStats{};
+    const bool running = controller.BenchmarkRunning();
+    const Core::BenchmarkStats stats = controller.BenchmarkStats();
 
     if (BeginCard("##bc", {0, Px(60.0f)})) {
         // One row, centred in the card's height.
         ImGui::SetCursorPosY((ImGui::GetWindowHeight() - ImGui::GetFrameHeight()) * 0.5f);
         if (!running) {
-            if (ControlButton("Start Monitor", ColGreen) && benchmark) SetBenchmarkRunning(*this, true);
+            if (ControlButton("Start Monitor", ColGreen)) controller.SetBenchmarkRunning(true);
             ImGui::SameLine(0, Px(12.0f));
             ImGui::PushFont(Font(FontSmall));
             ImGui::TextColored(ColTextDim,
                                "Measures how accurately Sleep(1ms) returns \xE2\x80\x94 lower = better timer precision.");
             ImGui::PopFont();
         } else {
-            if (ControlButton("Stop Monitor", ColRed) && benchmark) SetBenchmarkRunning(*this, false);
+            if (ControlButton("Stop Monitor", ColRed)) controller.SetBenchmarkRunning(false);
             // The text beside the button sits on the button's centre line; so does the dot.
             const float centreY = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f;
             ImGui::SameLine(0, Px(14.0f));
@@ -97,7 +84,7 @@ void App::DrawBenchmarkLive() {
 
     ImGui::Spacing();
     SectionHeader("SLEEP OVERSHOOT HISTORY (\xC2\xB5s)");
-    const std::vector<float> history = benchmark ? benchmark->GetHistory() : std::vector<float>{};
+    const std::vector<float> history = controller.BenchmarkHistory();
 
     if (BeginCard("##bgraph", {0, ImGui::GetContentRegionAvail().y})) {
         if (history.empty()) {
@@ -120,3 +107,5 @@ void App::DrawBenchmarkLive() {
     }
     EndCard();
 }
+
+} // namespace Ui

@@ -1,15 +1,14 @@
 // The Benchmark page: the live Sleep(1) monitor, the effect check (does the request reach
 // a game that never asks?) and the best-resolution search, one tab each.
-#include "app/App.h"
 #include "ui/Theme.h"
+#include "ui/pages/Pages.h"
 
-using namespace Ui;
-
+namespace Ui {
 namespace {
 constexpr int kBenchmarkTabs = 3;
 } // namespace
 
-void App::DrawBenchmark() {
+void DrawBenchmark(Controller& controller, int& benchmarkTab, int& sweepProfile) {
     if (ImGui::BeginTabBar("##benchtabs")) {
         const char* labels[] = {"Live Monitor", "Effect Check", "Best Resolution"};
         for (int i = 0; i < kBenchmarkTabs; ++i) {
@@ -21,8 +20,10 @@ void App::DrawBenchmark() {
         ImGui::EndTabBar();
     }
     switch (benchmarkTab) {
-    case 1: DrawEffectCheck(); break;
-    case 2: DrawResolutionSweep(); break;
-    default: DrawBenchmarkLive(); break;
+    case 1: DrawEffectCheck(controller); break;
+    case 2: DrawResolutionSweep(controller, sweepProfile); break;
+    default: DrawBenchmarkLive(controller); break;
     }
 }
+
+} // namespace Ui

@@ -1,19 +1,19 @@
 // Page 0, shown at start: the current timer resolution (eased readout and level bar), the
 // finest resolution and polling rate, the precision history and the four performance modes.
-// It reads only the per-frame timer snapshot and the timer's "held" flag; its only actions
+// It reads only the per-frame timer sample and whether a request is held; its only actions
 // are ApplyResolution and RestoreDefault, which report the change themselves.
-#include "app/App.h"
+#include "control/Controller.h"
 #include "core/os/TickCount.h"
 #include "core/timer/TimerUnits.h"
 #include "ui/ItemProbe.h"
 #include "ui/Theme.h"
 #include "ui/pages/DashboardRules.h"
+#include "ui/pages/Pages.h"
 
 #include <cmath>
 #include <cstdio>
 
-using namespace Ui;
-
+namespace Ui {
 namespace {
 
 // Colours a range of vertices just added to dl with a horizontal gradient from left to right
@@ -173,8 +173,11 @@ void DrawHistoryGraph(const PrecisionHistory& history) {
 
 } // namespace
 
-void App::DrawDashboard() {
-    const bool held = timer && timer->active.load();
+void DrawDashboard(Controller& controller, PrecisionHistory& precisionHistory, float readoutMs) {
+    const bool held = controller.RequestHeld();
+    const TimerSample& sample = controller.Sample();
+    const bool resValid = sample.valid;
+    const std::uint32_t resCoarsest = sample.coarsest, resFinest = sample.finest, resCurrent = sample.current;
 
     ImGui::Spacing();
     if (BeginCard("##hero", {0, Px(152.0f)})) {
@@ -191,7 +194,7 @@ void App::DrawDashboard() {
 
             ImGui::Spacing();
             char readout[32];
-            std::snprintf(readout, sizeof readout, "%.3f ms", static_cast<double>(resDisplayMs));
+            std::snprintf(readout, sizeof readout, "%.3f ms", static_cast<double>(readoutMs));
             ImGui::PushFont(Font(FontDisplay));
             ImGui::TextColored(held ? ColText : ColTextDim, "%s", readout);
             ImGui::PopFont();
@@ -227,7 +230,7 @@ void App::DrawDashboard() {
 
     ImGui::Spacing();
     precisionHistory.Sample(Core::TickCountMs(),
-                            resValid ? ResolutionLevel(resDisplayMs, resCoarsest, resFinest) : 0.0f);
+                            resValid ? ResolutionLevel(readoutMs, resCoarsest, resFinest) : 0.0f);
     if (BeginCard("##hb", {0, Px(90.0f)})) {
         ImGui::PushFont(Font(FontSmall));
         const float lineRight = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
@@ -249,9 +252,11 @@ void App::DrawDashboard() {
         const PerformanceMode& m = kPerformanceModes[i];
         const bool selected = ModeSelected(m.resolutionMs, resValid, held, resCurrent);
         if (ModeCard(m.id, m.label, m.valueText, m.description, selected, m.colour, cardW, cardH)) {
-            if (m.resolutionMs < 0.0) RestoreDefault();
-            else ApplyResolution(m.resolutionMs);
+            if (m.resolutionMs < 0.0) controller.RestoreDefault();
+            else controller.ApplyResolution(m.resolutionMs);
         }
         if (i < 3) ImGui::SameLine(0, Px(8.0f));
     }
 }
+
+} // namespace Ui

@@ -1,6 +1,6 @@
 #pragma once
 // State the Dashboard keeps between frames. Plain data with no interface-library types,
-// so that App.h can hold it without pulling the library in.
+// so that the shell's header holds it without pulling the library in.
 #include <cstdint>
 
 namespace Ui {

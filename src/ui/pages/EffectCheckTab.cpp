@@ -1,14 +1,14 @@
 // Effect check tab: how Windows treats timer requests here, and what Sleep(1) gets in
 // Quorvane, in a program that never asks, and as the kernel reports it.
-#include "app/App.h"
+#include "control/Controller.h"
 #include "core/timer/TimerUnits.h"
 #include "ui/ItemProbe.h"
 #include "ui/Theme.h"
+#include "ui/pages/Pages.h"
 
 #include <cstdio>
 
-using namespace Ui;
-
+namespace Ui {
 namespace {
 
 ImVec4 ScopeColour(Core::TimerScope scope) {
@@ -44,8 +44,9 @@ float NoteExtraHeight(const Core::TimerScopeVerdict& v, const char* note, float 
 
 } // namespace
 
-void App::DrawEffectCheck() {
-    const Core::TimerScopeVerdict& v = timerScope;
+void DrawEffectCheck(Controller& controller) {
+    const Core::TimerScopeVerdict& v = controller.TimerScope();
+    const std::string& elevatedNote = controller.ElevatedNote();
     ImGui::Spacing();
     SectionHeader("DOES A REQUEST REACH YOUR GAME?");
     const float small = Font(FontSmall)->FontSize;
@@ -75,14 +76,14 @@ void App::DrawEffectCheck() {
         ImGui::PopTextWrapPos();
         if (offer) {
             ImGui::Spacing();
-            const bool busy = elevatedPending.valid();
+            const bool busy = controller.ElevatedChangePending();
             ImGui::BeginDisabled(busy);
             if (v.globalValueWouldHelp && ColoredButton("Make requests system-wide", Px({220, 0}), ColAccent))
-                ChangeGlobalTimerValue(true);
+                controller.ChangeGlobalTimerValue(true);
             if (v.globalValueRemovable) {
                 if (v.globalValueWouldHelp) ImGui::SameLine(0, Px(8.0f));
                 if (ColoredButton("Undo system-wide requests", Px({220, 0}), ColBgRaised))
-                    ChangeGlobalTimerValue(false);
+                    controller.ChangeGlobalTimerValue(false);
             }
             ImGui::EndDisabled();
             ImGui::SameLine(0, Px(10.0f));
@@ -97,20 +98,15 @@ void App::DrawEffectCheck() {
 
     ImGui::Spacing();
     SectionHeader("EFFECT CHECK \xE2\x80\x94 WHAT SLEEP(1) REALLY TAKES");
-    const Core::EffectReport r = effectCheck ? effectCheck->GetReport() : Core::EffectReport{};
-    const bool running = effectCheck && effectCheck->IsRunning();
+    const Core::EffectReport r = controller.EffectReport();
+    const bool running = controller.EffectCheckRunning();
     if (BeginCard("##effectctl", {0, Px(60.0f)})) {
         ImGui::SetCursorPosY((Px(60.0f) - ImGui::GetFrameHeight()) * 0.5f);
-        ImGui::BeginDisabled(!effectCheck);
+        ImGui::BeginDisabled(!controller.HasEffectCheck());
         if (running) {
-            if (ColoredButton("Cancel", Px({148, 0}), ColRed)) effectCheck->Cancel();
+            if (ColoredButton("Cancel", Px({148, 0}), ColRed)) controller.CancelEffectCheck();
         } else {
-            if (ColoredButton("Run Effect Check", Px({148, 0}), ColAccent)) {
-                // A negative setting becomes 0, which the check refuses like any count out of range.
-                const std::int32_t samples = config ? config->sweep_samples : 200;
-                if (effectCheck->Start(samples > 0 ? static_cast<std::uint32_t>(samples) : 0u))
-                    TrackEvent("effect_check_started", nullptr);
-            }
+            if (ColoredButton("Run Effect Check", Px({148, 0}), ColAccent)) controller.StartEffectCheck();
             NoteItem("Run Effect Check");
         }
         ImGui::EndDisabled();
@@ -155,3 +151,5 @@ void App::DrawEffectCheck() {
         ImGui::PopTextWrapPos();
     }
 }
+
+} // namespace Ui

@@ -1,16 +1,17 @@
 // Page 1, "Gaming Mode": the detection status, the two switches of the game monitor and
 // the idle and in-game resolutions. Every change is saved to config.json at once.
-#include "app/App.h"
+#include "control/Controller.h"
 #include "core/text/TextConvert.h"
 #include "core/timer/TimerUnits.h"
 #include "ui/ItemProbe.h"
 #include "ui/Theme.h"
+#include "ui/pages/Pages.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
-using namespace Ui;
-
+namespace Ui {
 namespace {
 
 constexpr const char* kDotFilled = "\xE2\x97\x8F"; // U+25CF
@@ -31,70 +32,36 @@ float InfoCardHeight() {
     return std::max(Px(62.0f), 2 * Px(12.0f) + ImGui::GetStyle().ItemSpacing.y + text);
 }
 
-// A full-width slider over a float copy of a double setting; true when it was changed
-// (every frame of a drag that moves the value). A value typed after Ctrl+click is clamped
-// to the slider's ends ("1e999" would otherwise be stored as infinity).
-bool ResolutionSlider(const char* id, const char* format, double& setting, const char* tooltip) {
+// A full-width slider over a float copy of a double setting; the value in milliseconds
+// when it was changed (every frame of a drag that moves it). A value typed after
+// Ctrl+click is clamped to the slider's ends ("1e999" would otherwise be stored as
+// infinity).
+std::optional<double> ResolutionSlider(const char* id, const char* format, double setting, const char* tooltip) {
     float value = static_cast<float>(setting);
     ImGui::SetNextItemWidth(-1);
     const bool changed =
         ImGui::SliderFloat(id, &value, 0.5f, 15.625f, format, ImGuiSliderFlags_AlwaysClamp) && std::isfinite(value);
-    if (changed) {
-        auto lock = Core::AppConfig::LockForUpdate();
-        setting = Ui::MsFromSlider(value);
-    }
     NoteItem(id);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tooltip);
-    return changed;
-}
-
-// "Enable game detection" switched: start the monitor on a fresh copy of the profiles,
-// or stop it, clear the detected game and set the idle resolution without a toast.
-void SetGameDetection(App& app, bool enabled) {
-    {
-        auto lock = Core::AppConfig::LockForUpdate();
-        app.config->autoMode_enabled = enabled;
-    }
-    if (enabled) {
-        if (app.monitor) {
-            app.monitor->SetProfiles(app.profiles->profiles);
-            // The box shows the stored fallback setting; make the monitor follow it too.
-            app.monitor->SetMode(Core::DetectionModeFor(app.config->autoMode_windowFocusMode));
-            app.monitor->Start();
-        }
-    } else {
-        if (app.monitor) app.monitor->Stop();
-        // Events the worker raised before it stopped happened before this switch: run
-        // them first, then clear the status they may have set.
-        app.DrainGameEvents();
-        app.gameActive = false;
-        app.activeGameName.clear();
-        // Set directly: no toast, no usage event, lastResolutionMs unchanged. A refusal
-        // records nothing and shows nothing.
-        if (app.timer && app.timer->setFn != nullptr) {
-            app.TakeTimerFromDiagnostics();
-            std::uint32_t units = 0;
-            if (app.timer->Set(Core::MsToUnits(app.config->autoMode_idleResMs), units)) app.UpdateTrayTooltip();
-        }
-    }
-    app.config->Save();
-    app.TrackEvent("auto_mode_toggled", {{"enabled", enabled}});
+    if (!changed) return std::nullopt;
+    return MsFromSlider(value);
 }
 
 } // namespace
 
-void App::DrawGamingMode() {
+void DrawGamingMode(Controller& controller) {
+    const Core::AppConfig& config = controller.Settings();
     ImGui::Spacing();
     if (BeginCard("##gm_status", {0, Px(58.0f)})) {
         ImGui::Spacing();
-        if (gameActive) {
+        if (controller.GameActive()) {
             ImGui::TextColored(ColGreen, "%s", kDotFilled);
             ImGui::SameLine(0, Px(8.0f));
             ImGui::TextColored(ColGreen, "Game Detected \xE2\x80\x94");
             ImGui::SameLine(0, Px(8.0f));
-            const std::string name = Core::WideToUtf8(activeGameName);
+            const std::string name = Core::WideToUtf8(controller.ActiveGameName());
             ImGui::TextColored(ColText, "%s", name.c_str());
-        } else if (config->autoMode_enabled) {
+        } else if (config.autoMode_enabled) {
             ImGui::TextColored(ColAccent, "%s", kDotFilled);
             ImGui::SameLine(0, Px(8.0f));
             ImGui::TextColored(ColText, "Monitoring");
@@ -116,21 +83,13 @@ void App::DrawGamingMode() {
     if (BeginCard("##gm_detect", cardSize)) {
         SmallText(ColTextDim, "AUTO DETECTION");
         ImGui::Spacing();
-        bool enabled = config->autoMode_enabled;
-        if (ImGui::Checkbox("Enable game detection", &enabled)) SetGameDetection(*this, enabled);
+        bool enabled = config.autoMode_enabled;
+        if (ImGui::Checkbox("Enable game detection", &enabled)) controller.SetGameDetection(enabled);
         NoteItem("Enable game detection");
 
         ImGui::Spacing();
-        bool fallback = config->autoMode_windowFocusMode;
-        if (ImGui::Checkbox("Full-screen fallback", &fallback)) {
-            {
-                auto lock = Core::AppConfig::LockForUpdate();
-                config->autoMode_windowFocusMode = fallback;
-            }
-            if (monitor) monitor->SetMode(Core::DetectionModeFor(fallback));
-            config->Save();
-            TrackEvent("window_focus_mode_toggled", {{"enabled", fallback}});
-        }
+        bool fallback = config.autoMode_windowFocusMode;
+        if (ImGui::Checkbox("Full-screen fallback", &fallback)) controller.SetFullScreenFallback(fallback);
         NoteItem("Full-screen fallback");
         SmallText(ColTextDim, "  Trigger on any full-screen window");
     }
@@ -141,13 +100,13 @@ void App::DrawGamingMode() {
         SmallText(ColTextDim, "RESOLUTION STRATEGY");
         ImGui::Spacing();
         // Only stored: the game events read these values when they happen.
-        if (ResolutionSlider("##idle", "Idle: %.3f ms", config->autoMode_idleResMs,
-                             "Resolution when no game is running \xE2\x80\x94 higher saves power"))
-            config->Save();
+        if (const auto ms = ResolutionSlider("##idle", "Idle: %.3f ms", config.autoMode_idleResMs,
+                                             "Resolution when no game is running \xE2\x80\x94 higher saves power"))
+            controller.SetIdleResolution(*ms);
         ImGui::Spacing();
-        if (ResolutionSlider("##game", "In-game: %.3f ms", config->autoMode_gameResMs,
-                             "Fallback resolution when a game is detected but has no profile"))
-            config->Save();
+        if (const auto ms = ResolutionSlider("##game", "In-game: %.3f ms", config.autoMode_gameResMs,
+                                             "Fallback resolution when a game is detected but has no profile"))
+            controller.SetGameResolution(*ms);
         // No Spacing before the note: it would not fit the card's height, and without it the
         // note lines up with the one in the detection card.
         SmallText(ColTextDim, "Per-game profiles override the in-game value");
@@ -165,3 +124,5 @@ void App::DrawGamingMode() {
     }
     EndCard();
 }
+
+} // namespace Ui

@@ -1,16 +1,16 @@
 // Page 2, "Profiles": the per-game profiles in a filterable table, edited in place. Every
 // change is saved to profiles.json at once and handed to the game monitor as a copy.
-#include "app/App.h"
+#include "control/Controller.h"
 #include "core/text/TextConvert.h"
 #include "ui/ItemProbe.h"
 #include "ui/Theme.h"
+#include "ui/pages/Pages.h"
 #include "ui/pages/ProfileRules.h"
 
 #include <algorithm>
 #include <string>
 
-using namespace Ui;
-
+namespace Ui {
 namespace {
 
 constexpr ImVec4 kNameDim{0.6644f, 0.7029f, 0.7678f, 1.0f}; // ColTextDim x 1.1
@@ -23,34 +23,17 @@ bool IndexInRange(int index, const std::vector<Core::GameProfile>& list) {
     return index >= 0 && static_cast<std::size_t>(index) < list.size();
 }
 
-// The list changed: write it and give the monitor its own copy.
-void Publish(App& app) {
-    app.profiles->Save();
-    if (app.monitor) app.monitor->SetProfiles(app.profiles->profiles);
-}
-
-void SaveEdit(App& app, ProfilesState& st) {
+void SaveEdit(Controller& controller, ProfilesState& st) {
     const std::wstring process = Core::Utf8ToWide(st.profileEditProcess);
     const std::wstring name = Core::Utf8ToWide(st.profileEditName);
     const double ms = Ui::MsFromSlider(st.profileEditMs);
     st.profileEditOpen = false; // the selection index stays
     if (process.empty()) return;
 
-    std::vector<Core::GameProfile>& list = app.profiles->profiles;
-    const bool created = st.profileEditIndex < 0;
-    if (created) {
-        list.push_back({process, name, ms});
-    } else if (IndexInRange(st.profileEditIndex, list)) {
-        Core::GameProfile& p = list[static_cast<std::size_t>(st.profileEditIndex)];
-        p.process = process;
-        p.name = name;
-        p.resMs = ms;
-    } else {
-        return; // the profile is gone: nothing changed, nothing to save or report
-    }
-    Publish(app);
-    app.TrackEvent(created ? "profile_created" : "profile_updated",
-                   {{"name", Core::WideToUtf8(name)}, {"process", Core::WideToUtf8(process)}, {"resolution_ms", ms}});
+    // Saved, handed to the monitor and reported by the controller; an index whose profile
+    // is gone changes nothing.
+    if (st.profileEditIndex < 0) controller.AddProfile({process, name, ms});
+    else controller.UpdateProfile(st.profileEditIndex, {process, name, ms});
 }
 
 // Room under the table: the Remove button's row always (so that the table keeps its size
@@ -63,7 +46,7 @@ float RoomBelowTable(const ProfilesState& st) {
     return below;
 }
 
-void DrawTable(App& app, ProfilesState& st) {
+void DrawTable(const Controller& controller, ProfilesState& st) {
     float h = ImGui::GetContentRegionAvail().y - RoomBelowTable(st);
     h = std::max(h, Px(60.0f)); // a very small window still shows the header and a row
     const ImGuiTableFlags flags =
@@ -88,7 +71,7 @@ void DrawTable(App& app, ProfilesState& st) {
     // Every cell's text sits in the middle of the row selector, like the selector's own.
     const float textDrop = (Px(kSelectableHeight) - ImGui::GetTextLineHeight()) * 0.5f;
     ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, {0.0f, 0.5f});
-    const std::vector<Core::GameProfile>& list = app.profiles->profiles;
+    const std::vector<Core::GameProfile>& list = controller.Profiles();
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
         const Core::GameProfile& p = list[static_cast<std::size_t>(i)];
         const std::string process = Core::WideToUtf8(p.process);
@@ -127,7 +110,7 @@ void DrawTable(App& app, ProfilesState& st) {
     NoteItem("##profiles");
 }
 
-void DrawEditor(App& app, ProfilesState& st) {
+void DrawEditor(Controller& controller, ProfilesState& st) {
     ImGui::Spacing();
     if (BeginCard("##pedit", {0, Px(kEditorHeight)})) {
         ImGui::PushFont(Font(FontSmall));
@@ -155,7 +138,7 @@ void DrawEditor(App& app, ProfilesState& st) {
         ImGui::SliderFloat("##er", &st.profileEditMs, 0.5f, 15.625f, "%.3f ms", ImGuiSliderFlags_AlwaysClamp);
         NoteItem("##er");
         ImGui::SameLine(0, Px(8.0f));
-        if (ColoredButton("Save", Px({72, 0}), ColAccent)) SaveEdit(app, st);
+        if (ColoredButton("Save", Px({72, 0}), ColAccent)) SaveEdit(controller, st);
         NoteItem("Save");
         ImGui::SameLine(0, Px(6.0f));
         if (ImGui::Button("Cancel", Px({70, 0}))) st.profileEditOpen = false;
@@ -166,11 +149,10 @@ void DrawEditor(App& app, ProfilesState& st) {
 
 } // namespace
 
-void App::DrawProfiles() {
-    ProfilesState& st = profilesPage;
+void DrawProfiles(Controller& controller, ProfilesState& st, bool dialogOpen) {
     // Escape cancels the editor like its Cancel button; not when it leaves the table (the
     // focus was in it last frame) nor while the feedback dialog, which takes it, is open.
-    const bool cancelEdit = st.profileEditOpen && !st.tableFocused && !settingsPage.feedbackOpen &&
+    const bool cancelEdit = st.profileEditOpen && !st.tableFocused && !dialogOpen &&
                             ImGui::IsKeyPressed(ImGuiKey_Escape, false);
     ImGui::Spacing();
     ImGui::PushFont(Font(FontSmall));
@@ -193,13 +175,12 @@ void App::DrawProfiles() {
     NoteItem("+ Add");
 
     ImGui::Spacing();
-    DrawTable(*this, st);
+    DrawTable(controller, st);
 
     ImGui::Spacing();
-    if (IndexInRange(st.profileEditIndex, profiles->profiles)) {
+    if (IndexInRange(st.profileEditIndex, controller.Profiles())) {
         if (ColoredButton("Remove", Px({84, 0}), ColRed)) {
-            profiles->profiles.erase(profiles->profiles.begin() + st.profileEditIndex);
-            Publish(*this); // no usage event for a removal
+            controller.RemoveProfile(st.profileEditIndex); // no usage event for a removal
             st.profileEditIndex = -1;
             st.profileEditOpen = false;
         }
@@ -207,5 +188,7 @@ void App::DrawProfiles() {
     }
 
     if (cancelEdit) st.profileEditOpen = false;
-    if (st.profileEditOpen) DrawEditor(*this, st);
+    if (st.profileEditOpen) DrawEditor(controller, st);
 }
+
+} // namespace Ui

@@ -1,5 +1,5 @@
 #pragma once
-// The Profiles page's edit state, held by App so that it survives page switches and
+// The Profiles page's edit state, held by the shell so that it survives page switches and
 // lives as long as the program (never saved).
 namespace Ui {
 

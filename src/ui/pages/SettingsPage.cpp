@@ -1,28 +1,23 @@
 // Page 4, "Settings": the behaviour switches, the manual update check with its status and
 // download button, and the About block with the vendor link and "Send Feedback". Every
 // switch is saved to config.json at once.
-#include "app/App.h"
-#include "core/config/AutoStart.h"
+#include "control/Controller.h"
 #include "net/Endpoints.h"
 #include "ui/ItemProbe.h"
 #include "ui/OpenAddress.h"
 #include "ui/Theme.h"
+#include "ui/pages/Pages.h"
 
-using namespace Ui;
-
+namespace Ui {
 namespace {
 
-// A checkbox over a copy of a boolean setting; on a change the setting is stored under
-// the config lock (the one every save holds, see AppConfig.h) and true is returned.
-bool SettingCheckbox(const char* label, bool& setting) {
+// A checkbox over a copy of a boolean setting; on a change the controller's setter writes
+// and saves it.
+void SettingCheckbox(Controller& controller, const char* label, bool setting, void (Controller::*set)(bool)) {
     bool value = setting;
     const bool changed = ImGui::Checkbox(label, &value);
     NoteItem(label);
-    if (changed) {
-        auto lock = Core::AppConfig::LockForUpdate();
-        setting = value;
-    }
-    return changed;
+    if (changed) (controller.*set)(value);
 }
 
 // A card tall enough for what it holds: `items` items (Spacing counts as one) whose own
@@ -40,8 +35,9 @@ void Open(const SettingsState& s, const std::string& address) {
 
 } // namespace
 
-void App::DrawSettings() {
-    SettingsState& s = settingsPage;
+void DrawSettings(Controller& controller, SettingsState& s) {
+    const Core::AppConfig& config = controller.Settings();
+    const UpdateCheckState& update = controller.UpdateCheck();
 
     ImGui::Spacing();
     SectionHeader("SYSTEM BEHAVIOUR");
@@ -52,54 +48,41 @@ void App::DrawSettings() {
         ImGui::Spacing();
         // The registry is the truth, read every frame: a value deleted from outside, or a
         // write that failed, shows here on the next frame while autoStart keeps the request.
-        bool launch = Core::AutoStart::IsEnabled();
-        if (ImGui::Checkbox("Launch with Windows", &launch)) {
-            Core::AutoStart::SetEnabled(launch);
-            {
-                auto lock = Core::AppConfig::LockForUpdate();
-                config->autoStart = launch;
-            }
-            config->Save();
-        }
+        bool launch = controller.LaunchesWithWindows();
+        if (ImGui::Checkbox("Launch with Windows", &launch)) controller.SetLaunchWithWindows(launch);
         NoteItem("Launch with Windows");
         SmallText(ColTextDim, "  Adds Quorvane to Windows startup via registry");
 
         ImGui::Spacing();
-        if (SettingCheckbox("Start minimized to tray", config->ui_startMinimized)) config->Save();
+        SettingCheckbox(controller, "Start minimized to tray", config.ui_startMinimized, &Controller::SetStartMinimized);
         ImGui::Spacing();
-        if (SettingCheckbox("Minimize to tray on close", config->ui_minimizeToTray)) config->Save();
+        SettingCheckbox(controller, "Minimize to tray on close", config.ui_minimizeToTray, &Controller::SetMinimizeToTray);
         ImGui::Spacing();
-        if (SettingCheckbox("Send anonymous usage statistics", config->telemetry_enabled)) {
-            const bool enabled = config->telemetry_enabled;
-            // The flag first: switching off must already stop this very event.
-            if (telemetry) telemetry->enabled = enabled;
-            TrackEvent("telemetry_preference_changed", {{"enabled", enabled}});
-            config->Save();
-        }
-        if (SettingCheckbox("Check for updates on startup", config->checkUpdatesOnStartup)) config->Save();
-        if (SettingCheckbox("Give the resolution back on battery", config->power_releaseOnBattery)) {
-            config->Save();
-            UpdatePowerState(); // takes effect at once, not at the next change of power source
-        }
-        if (batteryRule.HoldsBack()) {
+        SettingCheckbox(controller, "Send anonymous usage statistics", config.telemetry_enabled,
+                        &Controller::SetTelemetryEnabled);
+        SettingCheckbox(controller, "Check for updates on startup", config.checkUpdatesOnStartup,
+                        &Controller::SetCheckUpdatesOnStartup);
+        SettingCheckbox(controller, "Give the resolution back on battery", config.power_releaseOnBattery,
+                        &Controller::SetReleaseOnBattery);
+        if (controller.BatteryHoldsBack()) {
             ImGui::SameLine(0, Px(10.0f));
             SmallText(ColAmber, "On battery: released until mains power returns");
         }
 
         // Stays clickable while a check runs: a press then only sends the event again.
-        if (ColoredButton(s.updateChecking ? "Checking..." : "Check for updates", Px({148, 0}), ColAccent)) {
-            StartUpdateCheck(false);
-            TrackEvent("update_check_manual", nullptr);
+        if (ColoredButton(update.checking ? "Checking..." : "Check for updates", Px({148, 0}), ColAccent)) {
+            controller.StartUpdateCheck(false);
+            controller.TrackEvent("update_check_manual", nullptr);
         }
         NoteItem("Check for updates");
-        if (!s.updateDownloadUrl.empty()) {
+        if (!update.downloadUrl.empty()) {
             ImGui::SameLine(0, Px(8.0f));
-            if (ColoredButton("Download", Px({92, 0}), ColGreen)) Open(s, s.updateDownloadUrl);
+            if (ColoredButton("Download", Px({92, 0}), ColGreen)) Open(s, update.downloadUrl);
             NoteItem("Download");
         }
-        if (!s.updateStatusText.empty()) {
+        if (!update.statusText.empty()) {
             ImGui::SameLine(0, Px(10.0f));
-            SmallText(ColTextDim, s.updateStatusText.c_str());
+            SmallText(ColTextDim, update.statusText.c_str());
             NoteItem("##update_status");
         }
     }
@@ -130,9 +113,11 @@ void App::DrawSettings() {
         if (ColoredButton("Send Feedback", Px({148, 0}), ColAccent)) {
             s.feedbackOpen = true;
             s.feedbackSend->feedbackResult = 0;
-            TrackEvent("feedback_opened", nullptr);
+            controller.TrackEvent("feedback_opened", nullptr);
         }
         NoteItem("Send Feedback");
     }
     EndCard();
 }
+
+} // namespace Ui

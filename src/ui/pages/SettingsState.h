@@ -1,20 +1,17 @@
 #pragma once
-// State of the Settings page's update check and of the feedback dialog it opens, held by
-// App. Everything here is the main thread's, except the feedback send state, which the
-// feedback sender's thread writes.
-#include "net/UpdateChecker.h"
-
+// State of the feedback dialog the Settings page opens, held by the shell. Everything here
+// is the main thread's, except the feedback send state, which the feedback sender's thread
+// writes.
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 
 namespace Ui {
 
 // What the feedback sender's completion callback reports. The callback holds its own
-// reference: a send still in flight when App is destroyed writes here, never into freed
+// reference: a send still in flight when the program has gone writes here, never into freed
 // memory.
 struct FeedbackSendState {
     std::atomic<std::int32_t> feedbackSending{0}; // 1 while a send is in flight
@@ -22,13 +19,6 @@ struct FeedbackSendState {
 };
 
 struct SettingsState {
-    // Update check.
-    bool updateChecking = false; // a check is running
-    bool updateSilent = false;   // it was started silently: no toast for "up to date" or failures
-    std::future<Core::UpdateCheckResult> updateFuture;
-    std::string updateStatusText;  // UTF-8, shown beside the button
-    std::string updateDownloadUrl; // an available update's web address; empty when none can be offered
-
     // Feedback dialog.
     bool feedbackOpen = false;
     // The DPI scale the dialog was last sized at (0: never): a change while it is open
@@ -42,9 +32,7 @@ struct SettingsState {
     bool feedbackClearOnSuccess = false;
     std::shared_ptr<FeedbackSendState> feedbackSend = std::make_shared<FeedbackSendState>();
 
-    // Seams, empty in the program: the check run on the background task (default: the
-    // manifest on the vendor's web site) and what opens a web address (default: the shell).
-    std::function<Core::UpdateCheckResult()> checkForUpdates;
+    // A seam, empty in the program: what opens a web address (default: the shell).
     std::function<void(const std::string&)> openAddress;
 };
 

@@ -1,23 +1,23 @@
 // Best-resolution search tab: the plan, a live table and graph of Sleep(1) at each
 // requested resolution, and what to do with the best step.
-#include "app/App.h"
+#include "control/Controller.h"
 #include "core/config/SettingLimits.h"
 #include "core/effect/SweepPlan.h"
 #include "core/timer/TimerUnits.h"
 #include "core/text/TextConvert.h"
 #include "ui/ItemProbe.h"
 #include "ui/Theme.h"
+#include "ui/pages/Pages.h"
 
 #include <cstdio>
 #include <optional>
 #include <vector>
 
-using namespace Ui;
-
+namespace Ui {
 namespace {
 
-// A millisecond field bound to a setting; true when the setting changed. A typed value is
-// clamped into the setting's range as it is typed ("1e999" is infinity); one without a
+// A millisecond field over a copy of a setting; true when the copy changed. A typed value
+// is clamped into the setting's range as it is typed ("1e999" is infinity); one without a
 // nearest value (NaN) is refused. While the field is active it keeps the text as typed; it
 // shows the stored value once left.
 bool MsField(const char* id, double& value, const Core::SettingRange<double>& range, float width) {
@@ -27,7 +27,6 @@ bool MsField(const char* id, double& value, const Core::SettingRange<double>& ra
     NoteItem(id);
     const std::optional<double> kept = range.Clamp(typed);
     if (!edited || !kept) return false;
-    auto lock = Core::AppConfig::LockForUpdate();
     value = *kept;
     return true;
 }
@@ -42,9 +41,10 @@ float PlanCardHeight() {
 
 } // namespace
 
-void App::DrawResolutionSweep() {
-    const Core::SweepSnapshot snap = sweep ? sweep->GetSnapshot() : Core::SweepSnapshot{};
-    const bool running = sweep && sweep->IsRunning();
+void DrawResolutionSweep(Controller& controller, int& sweepProfile) {
+    const Core::SweepSnapshot snap = controller.SweepSnapshot();
+    const bool running = controller.SweepRunning();
+    const Core::AppConfig& config = controller.Settings();
 
     ImGui::Spacing();
     SectionHeader("BEST RESOLUTION SEARCH");
@@ -59,58 +59,49 @@ void App::DrawResolutionSweep() {
             if (i > 0) ImGui::SameLine(column(i));
             SmallText(ColTextDim, labels[i]);
         }
-        ImGui::BeginDisabled(running || !config);
-        bool changed = false;
-        if (config) {
-            changed |= MsField("##sfrom", config->sweep_fromMs, Core::kSweepBoundMsRange, fieldW);
-            ImGui::SameLine(column(1));
-            changed |= MsField("##sto", config->sweep_toMs, Core::kSweepBoundMsRange, fieldW);
-            ImGui::SameLine(column(2));
-            changed |= MsField("##sstep", config->sweep_stepMs, Core::kSweepStepMsRange, fieldW);
-            ImGui::SameLine(column(3));
-            ImGui::SetNextItemWidth(fieldW);
-            int samples = config->sweep_samples;
-            if (ImGui::InputInt("##ssamples", &samples, 0, 0)) {
-                // Clamped like the millisecond fields: the effect check measures this many too.
-                auto lock = Core::AppConfig::LockForUpdate();
-                config->sweep_samples = *Core::kSleepSamplesRange.Clamp(samples);
-                changed = true;
-            }
-            NoteItem("##ssamples");
-            ImGui::SameLine(column(4) + Px(4.0f));
+        ImGui::BeginDisabled(running);
+        double fromMs = config.sweep_fromMs;
+        double toMs = config.sweep_toMs;
+        double stepMs = config.sweep_stepMs;
+        bool changed = MsField("##sfrom", fromMs, Core::kSweepBoundMsRange, fieldW);
+        ImGui::SameLine(column(1));
+        changed |= MsField("##sto", toMs, Core::kSweepBoundMsRange, fieldW);
+        ImGui::SameLine(column(2));
+        changed |= MsField("##sstep", stepMs, Core::kSweepStepMsRange, fieldW);
+        ImGui::SameLine(column(3));
+        ImGui::SetNextItemWidth(fieldW);
+        int samples = config.sweep_samples;
+        if (ImGui::InputInt("##ssamples", &samples, 0, 0)) {
+            // Clamped like the millisecond fields: the effect check measures this many too.
+            samples = *Core::kSleepSamplesRange.Clamp(samples);
+            changed = true;
+        } else {
+            samples = config.sweep_samples;
         }
+        NoteItem("##ssamples");
+        ImGui::SameLine(column(4) + Px(4.0f));
         ImGui::EndDisabled();
-        if (changed) config->Save();
+        if (changed) controller.SetSweepPlan(fromMs, toMs, stepMs, samples);
 
         if (running) {
-            if (ColoredButton("Cancel", Px({120, 0}), ColRed)) sweep->Cancel();
+            if (ColoredButton("Cancel", Px({120, 0}), ColRed)) controller.CancelSweep();
             NoteItem("Cancel");
         } else {
-            ImGui::BeginDisabled(!sweep || !config);
-            if (ColoredButton("Start Search", Px({120, 0}), ColAccent)) {
-                const Core::SweepPlan plan =
-                    Core::MakeSweepPlan(config->sweep_fromMs, config->sweep_toMs, config->sweep_stepMs,
-                                        config->sweep_settleMs, config->sweep_samples);
-                // The request to come back to is the one the controller applied last.
-                const std::uint32_t restore =
-                    timer && timer->active.load() ? Core::MsToUnits(config->lastResolutionMs) : 0;
-                if (sweep->Start(plan, restore)) TrackEvent("sweep_started", {{"steps", Core::SweepSteps(plan).size()}});
-            }
+            ImGui::BeginDisabled(!controller.HasSweep());
+            if (ColoredButton("Start Search", Px({120, 0}), ColAccent)) controller.StartSweep();
             NoteItem("Start Search");
             ImGui::EndDisabled();
         }
         ImGui::SameLine(0, Px(12.0f));
-        const Core::SweepPlan shown = config ? Core::MakeSweepPlan(config->sweep_fromMs, config->sweep_toMs,
-                                                                  config->sweep_stepMs, config->sweep_settleMs,
-                                                                  config->sweep_samples)
-                                             : Core::SweepPlan{};
+        const Core::SweepPlan shown = Core::MakeSweepPlan(config.sweep_fromMs, config.sweep_toMs, config.sweep_stepMs,
+                                                          config.sweep_settleMs, config.sweep_samples);
         const std::size_t total = snap.totalSteps != 0 ? snap.totalSteps : Core::SweepSteps(shown).size();
         char progress[48];
         std::snprintf(progress, sizeof progress, "%zu / %zu steps", snap.rows.size(), total);
         ImGui::ProgressBar(static_cast<float>(snap.Progress()), {-1, 0}, progress);
 
         ImGui::Spacing();
-        const std::string problem = config ? Core::ValidateSweepPlan(shown) : std::string();
+        const std::string problem = Core::ValidateSweepPlan(shown);
         if (!problem.empty()) SmallText(ColRed, problem.c_str());
         else if (running) {
             char note[96];
@@ -137,27 +128,24 @@ void App::DrawResolutionSweep() {
         ImGui::TextColored(ColGreen, "%s", text);
         ImGui::SameLine(0, Px(12.0f));
         ImGui::BeginDisabled(running);
-        if (ColoredButton("Apply", Px({80, 0}), ColGreen)) ApplyResolution(best.requestedMs);
+        if (ColoredButton("Apply", Px({80, 0}), ColGreen)) controller.ApplyResolution(best.requestedMs);
         ImGui::SameLine(0, Px(8.0f));
-        if (profiles && !profiles->profiles.empty()) {
-            sweepProfile = std::min(sweepProfile, static_cast<int>(profiles->profiles.size()) - 1);
-            const std::string current = Core::WideToUtf8(profiles->profiles[static_cast<size_t>(sweepProfile)].name);
+        const std::vector<Core::GameProfile>& profiles = controller.Profiles();
+        if (!profiles.empty()) {
+            sweepProfile = std::min(sweepProfile, static_cast<int>(profiles.size()) - 1);
+            const std::string current = Core::WideToUtf8(profiles[static_cast<size_t>(sweepProfile)].name);
             ImGui::SetNextItemWidth(Px(150.0f));
             if (ImGui::BeginCombo("##sweepprofile", current.c_str())) {
-                for (size_t i = 0; i < profiles->profiles.size(); ++i) {
-                    const std::string name = Core::WideToUtf8(profiles->profiles[i].name) + "##p" + std::to_string(i);
+                for (size_t i = 0; i < profiles.size(); ++i) {
+                    const std::string name = Core::WideToUtf8(profiles[i].name) + "##p" + std::to_string(i);
                     if (ImGui::Selectable(name.c_str(), static_cast<int>(i) == sweepProfile))
                         sweepProfile = static_cast<int>(i);
                 }
                 ImGui::EndCombo();
             }
             ImGui::SameLine(0, Px(8.0f));
-            if (ColoredButton("Store in Profile", Px({124, 0}), ColAccent)) {
-                profiles->profiles[static_cast<size_t>(sweepProfile)].resMs = best.requestedMs;
-                profiles->Save();
-                if (monitor) monitor->SetProfiles(profiles->profiles);
-                ShowToast("Profile Updated", current.c_str());
-            }
+            if (ColoredButton("Store in Profile", Px({124, 0}), ColAccent))
+                controller.StoreInProfile(sweepProfile, best.requestedMs);
         }
         ImGui::EndDisabled();
     }
@@ -202,3 +190,5 @@ void App::DrawResolutionSweep() {
                      "p99 of Sleep(1) per step (ms)", 0.0f, FLT_MAX, {ImGui::GetContentRegionAvail().x, graphH});
     ImGui::PopStyleColor();
 }
+
+} // namespace Ui

@@ -1,41 +1,45 @@
 // The frame every page shares: root surface, top bar, sidebar, content area.
-#include "app/App.h"
+#include "ui/Shell.h"
+
+#include "control/Controller.h"
 #include "core/os/TickCount.h"
 #include "core/text/TextConvert.h"
 #include "core/timer/TimerUnits.h"
 #include "ui/ItemProbe.h"
 #include "ui/Theme.h"
+#include "ui/pages/Pages.h"
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 
-using namespace Ui;
 
+namespace Ui {
 namespace {
 
 // Lengths at 96 DPI; every use goes through Px.
 constexpr float kTopBarHeight = 50.0f;
 constexpr float kSidebarWidth = 148.0f;
 constexpr float kNavItemHeight = 48.0f;
-constexpr int kPageCount = 5;
-// The sidebar entries' names for the headless interface tests (see ItemProbe.h).
-constexpr const char* kNavNotes[kPageCount] = {"nav Dashboard", "nav Gaming Mode", "nav Profiles", "nav Benchmark",
-                                               "nav Settings"};
-constexpr const char* kPageLabels[kPageCount] = {"Dashboard", "Gaming Mode", "Profiles", "Benchmark", "Settings"};
 
-void OpenPage(App& app, int page) {
-    app.currentPage = page;
-    app.TrackEvent("section_view", {{"section", kPageLabels[page]}});
-}
-
-// Ctrl+1 to Ctrl+5 open the pages in the sidebar's order, wherever the keyboard focus is.
-void OpenPageFromKeyboard(App& app) {
-    const ImGuiIO& io = ImGui::GetIO();
-    if (!io.KeyCtrl || io.KeyShift || io.KeyAlt) return;
-    for (int i = 0; i < kPageCount; ++i)
-        if (ImGui::IsKeyPressed(static_cast<ImGuiKey>(ImGuiKey_1 + i), false)) OpenPage(app, i);
-}
+// The one list of the pages, in the sidebar's order (Page's values index it). The label is
+// the sidebar's text and the usage event's section; the note names the sidebar entry for
+// the headless interface tests (see ItemProbe.h).
+struct PageEntry {
+    Page page;
+    const char* label;
+    const char* navNote;
+};
+constexpr PageEntry kPages[] = {
+    {Page::Dashboard, "Dashboard", "nav Dashboard"},    {Page::GamingMode, "Gaming Mode", "nav Gaming Mode"},
+    {Page::Profiles, "Profiles", "nav Profiles"},       {Page::Benchmark, "Benchmark", "nav Benchmark"},
+    {Page::Settings, "Settings", "nav Settings"},
+};
+constexpr int kPageCount = static_cast<int>(std::size(kPages));
+static_assert(std::all_of(std::begin(kPages), std::end(kPages),
+                          [](const PageEntry& e) { return &e - kPages == static_cast<int>(e.page); }),
+              "the table is in Page's order");
 
 // Where the frame remembers, from one frame to the next, that the keyboard focus was lost
 // (in the root window's own storage: it lives as long as the interface context).
@@ -64,23 +68,33 @@ void TakeLostFocus() {
 
 } // namespace
 
-void App::SampleTimer() {
-    float target = 1.0f;
-    if (timer && timer->queryFn != nullptr && timer->queryFn(&resCoarsest, &resFinest, &resCurrent) == 0) {
-        resValid = true;
-        target = static_cast<float>(Core::UnitsToMs(resCurrent));
-    } else {
-        resValid = false;
-    }
-    resTargetMs = target;
+float ToastOpacity(std::uint64_t ageMs) {
+    const float t = static_cast<float>(ageMs) / 3000.0f;
+    float a = 1.0f;
+    if (t < 0.08f) a = t / 0.08f;
+    else if (t > 0.82f) a = (1.0f - t) / 0.18f;
+    return std::clamp(a, 0.0f, 1.0f);
 }
 
-void App::BuildFrame(float W, float H) {
-    CheckSaves(Core::TickCountMs());
-    resDisplayMs = EaseDisplay(resDisplayMs, resTargetMs, ImGui::GetIO().DeltaTime);
+float EaseDisplay(float current, float target, float deltaSeconds) {
+    if (current < 0.0f) return target; // first frame: show the value at once
+    const float k = std::min(1.0f, std::clamp(deltaSeconds, 0.001f, 0.05f) * 10.0f);
+    return current + k * (target - current);
+}
+
+void Shell::OpenPage(Controller& controller, Page page) {
+    currentPage = page;
+    controller.TrackEvent("section_view", {{"section", kPages[static_cast<int>(page)].label}});
+}
+
+void Shell::BuildFrame(Controller& controller, float W, float H) {
+    // The readout eases towards the value in force as the frame's sample read it.
+    const TimerSample& sample = controller.Sample();
+    readoutTargetMs = sample.valid ? static_cast<float>(Core::UnitsToMs(sample.current)) : 1.0f;
+    readoutMs = EaseDisplay(readoutMs, readoutTargetMs, ImGui::GetIO().DeltaTime);
     // Within half the readout's last digit the easing is over: the value shown is then the
     // one in force, and nothing moves any more.
-    if (std::fabs(resDisplayMs - resTargetMs) < 0.0005f) resDisplayMs = resTargetMs;
+    if (std::fabs(readoutMs - readoutTargetMs) < 0.0005f) readoutMs = readoutTargetMs;
 
     ImGui::SetNextWindowPos({0, 0}, ImGuiCond_Always);
     ImGui::SetNextWindowSize({W, H}, ImGuiCond_Always);
@@ -94,8 +108,13 @@ void App::BuildFrame(float W, float H) {
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGui::PopStyleVar(3);
 
-    OpenPageFromKeyboard(*this);
-    DrawTopBar(W);
+    // Ctrl+1 to Ctrl+5 open the pages in the sidebar's order, wherever the keyboard focus is.
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.KeyCtrl && !io.KeyShift && !io.KeyAlt) {
+        for (int i = 0; i < kPageCount; ++i)
+            if (ImGui::IsKeyPressed(static_cast<ImGuiKey>(ImGuiKey_1 + i), false)) OpenPage(controller, kPages[i].page);
+    }
+    DrawTopBar(controller, W);
     const float barH = Px(kTopBarHeight);
     const float sidebarW = Px(kSidebarWidth);
     // The panes start right under the bar, without the item spacing of the root.
@@ -110,7 +129,7 @@ void App::BuildFrame(float W, float H) {
     ImGui::BeginChild("##sidebar", {sidebarW, H - barH}, Compat::ChildNavFlattened, paneFlags);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
-    DrawSidebar();
+    DrawSidebar(controller);
     ImGui::EndChild();
     ImGui::SameLine(0, 0);
 
@@ -123,29 +142,44 @@ void App::BuildFrame(float W, float H) {
                       ImGuiChildFlags_AlwaysUseWindowPadding | Compat::ChildNavFlattened, paneFlags);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
-    DrawPage();
+    DrawPage(controller);
     ImGui::EndChild();
 
     NoteLostFocus();
-    DrawFeedbackDialog();
-    DrawToasts(W, H);
+    DrawFeedbackDialog(controller, settings);
+    DrawToasts(controller, W, H);
     ImGui::End();
-    frameActivity = CurrentActivity();
-    drawnTimer = ShownTimer();
 }
 
-void App::DrawPage() {
+void Shell::DrawPage(Controller& controller) {
     switch (currentPage) {
-    case 0: DrawDashboard(); break;
-    case 1: DrawGamingMode(); break;
-    case 2: DrawProfiles(); break;
-    case 3: DrawBenchmark(); break;
-    case 4: DrawSettings(); break;
-    default: break;
+    case Page::Dashboard: DrawDashboard(controller, history, readoutMs); break;
+    case Page::GamingMode: DrawGamingMode(controller); break;
+    case Page::Profiles: DrawProfiles(controller, profiles, settings.feedbackOpen); break;
+    case Page::Benchmark: DrawBenchmark(controller, benchmarkTab, sweepProfile); break;
+    case Page::Settings: DrawSettings(controller, settings); break;
     }
 }
 
-void App::DrawTopBar(float W) {
+FrameActivity Shell::Activity(const Controller& controller) const {
+    FrameActivity a;
+    a.readoutEasing = readoutMs != readoutTargetMs;
+    a.toastShowing = !controller.CurrentToast().title.empty();
+    a.workerRunning = controller.WorkerRunning();
+    a.requestPending = controller.RequestPending() || settings.feedbackSend->feedbackSending.load() != 0;
+    a.historyMoving = currentPage == Page::Dashboard && !history.Settled();
+    if (ImGui::GetCurrentContext() != nullptr) {
+        const ImGuiIO& io = ImGui::GetIO();
+        // Events the library has not taken yet: it takes one change of a key or button
+        // per frame (a quick press and release over two), so seven Tabs typed at once need
+        // fourteen frames, however few messages brought them.
+        const bool eventsQueued = ImGui::GetCurrentContext()->InputEventsQueue.Size > 0;
+        a.inputHeld = ImGui::IsAnyMouseDown() || io.WantTextInput || eventsQueued;
+    }
+    return a;
+}
+
+void Shell::DrawTopBar(const Controller& controller, float W) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgTopBar);
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, Px({14, 0}));
@@ -170,7 +204,7 @@ void App::DrawTopBar(float W) {
     ImGui::TextColored(ColText, "Quorvane");
     ImGui::PopFont();
 
-    if (gameActive) {
+    if (controller.GameActive()) {
         ImGui::SameLine(0, Px(14.0f));
         ImGui::PushFont(Font(FontSmall));
         centre();
@@ -178,16 +212,17 @@ void App::DrawTopBar(float W) {
         ImGui::PopFont();
         ImGui::SameLine(0, Px(5.0f));
         centre();
-        const std::string name = Core::WideToUtf8(activeGameName);
+        const std::string name = Core::WideToUtf8(controller.ActiveGameName());
         ImGui::TextColored(ColTextDim, "%s", name.c_str());
     }
 
     ImGui::SameLine(W - Px(200.0f));
-    if (resValid) {
-        const bool held = timer && timer->active.load();
+    const TimerSample& sample = controller.Sample();
+    if (sample.valid) {
+        const bool held = controller.RequestHeld();
         ImGui::PushFont(Font(FontHeading));
         centre();
-        ImGui::TextColored(held ? ColGreen : ColTextDim, "%.3f ms", Core::UnitsToMs(resCurrent));
+        ImGui::TextColored(held ? ColGreen : ColTextDim, "%.3f ms", Core::UnitsToMs(sample.current));
         ImGui::PopFont();
         ImGui::SameLine(0, Px(8.0f));
         if (held) {
@@ -221,7 +256,7 @@ void App::DrawTopBar(float W) {
     ImGui::EndChild();
 }
 
-void App::DrawSidebar() {
+void Shell::DrawSidebar(Controller& controller) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float x0 = origin.x;
     const float y0 = origin.y;
@@ -235,7 +270,7 @@ void App::DrawSidebar() {
         const float y = ImGui::GetCursorScreenPos().y;
         const ImVec2 a{x0, y};
         const ImVec2 b{x0 + w, y + itemH};
-        const bool selected = i == currentPage;
+        const bool selected = kPages[i].page == currentPage;
         const bool hovered = ImGui::IsMouseHoveringRect(a, b, true);
         ImVec4 labelColour = ColTextDim;
         float indent = 0.0f;
@@ -249,12 +284,12 @@ void App::DrawSidebar() {
             labelColour = {0.7248f, 0.7668f, 0.8376f, 1.0f};
         }
         dl->AddText({x0 + Px(16.0f) + indent, y + (itemH - F) * 0.5f}, ImGui::GetColorU32(labelColour),
-                    kPageLabels[i]);
+                    kPages[i].label);
         ImGui::PushID(i);
         // A focusable item: Tab and the arrow keys reach it, Enter or Space opens the page.
-        if (ImGui::InvisibleButton("##nav", {w, itemH})) OpenPage(*this, i);
+        if (ImGui::InvisibleButton("##nav", {w, itemH})) OpenPage(controller, kPages[i].page);
         if (selected) TakeLostFocus();
-        NoteItem(kNavNotes[i]);
+        NoteItem(kPages[i].navNote);
         FocusRing(a, b);
         ImGui::PopID();
     }
@@ -269,3 +304,5 @@ void App::DrawSidebar() {
     const float lineX = x0 + (ImGui::GetWindowWidth() - 1);
     dl->AddLine({lineX, y0}, {lineX, y0 + h}, ImGui::GetColorU32(WithAlpha(ColBorder, 0.8f)), 1.0f);
 }
+
+} // namespace Ui

@@ -1,4 +1,4 @@
-#include "app/GameEventQueue.h"
+#include "control/GameEventQueue.h"
 
 void GameEventQueue::Push(GameEvent event) {
     {
