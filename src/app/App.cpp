@@ -1,10 +1,6 @@
 // The host's portable part: wiring the controller to the frame schedule and the tray, the
-// frame the shell builds, the slow tick between frames, and teardown.
+// tray's commands, and teardown.
 #include "app/App.h"
-
-#include "core/os/TickCount.h"
-
-#include <imgui.h>
 
 App::App() : tray(std::make_unique<Core::TrayIcon>()) {
     controller.OnRedraw([this] { frames.MarkDirty(); });
@@ -32,34 +28,4 @@ void App::OnTrayCommand(unsigned int id) {
     case Core::ID_TRAY_RESTORE: controller.RunQuickCommand(QuickCommand::Restore); break;
     default: controller.RunQuickCommand(QuickCommand::None); break; // the tooltip is refreshed
     }
-}
-
-App::TimerShown App::ShownTimer() const {
-    const TimerSample& sample = controller.Sample();
-    TimerShown shown;
-    shown.valid = sample.valid;
-    if (sample.valid) {
-        shown.coarsest = sample.coarsest;
-        shown.finest = sample.finest;
-        shown.current = sample.current;
-    }
-    shown.held = controller.RequestHeld();
-    return shown;
-}
-
-void App::BuildFrame(float width, float height) {
-    controller.CheckSaves(Core::TickCountMs());
-    shell.BuildFrame(controller, width, height);
-    frameActivity = shell.Activity(controller);
-    drawnTimer = ShownTimer();
-}
-
-void App::SampleBetweenFrames() {
-    // The same polls a frame runs, for what can happen while none is drawn: a worker's
-    // fault or a failed save's retry shows a toast, which marks the frame dirty.
-    controller.PollWorkerFaults();
-    controller.UpdatePowerState();
-    controller.CheckSaves(Core::TickCountMs());
-    controller.SampleTimer();
-    if (ShownTimer() != drawnTimer) frames.MarkDirty();
 }

@@ -76,6 +76,8 @@ private:
     std::intptr_t HandleMessage(HWND__* hwnd, unsigned int msg, std::uintptr_t wParam, std::intptr_t lParam);
 
     bool InitImGui();
+    // Releases the dead Direct3D objects and the renderer's, and makes them again.
+    bool RecreateGraphics();
     // Rescales the interface for the window's DPI (scale = DPI / 96): the length scale of
     // Ui::Px, the fonts rebuilt at their scaled pixel sizes (atlas and the renderer's font
     // texture), and the style from a fresh theme. Runs between frames: at start-up and on
@@ -111,6 +113,9 @@ private:
     // Set once start-up is complete; until then a command of another copy is asked again.
     bool acceptsCommands = false;
     bool imguiReady = false;     // the interface library's context exists
+    // Which backends came up, so that teardown after a failed start shuts down only those.
+    bool platformBackendUp = false;
+    bool rendererBackendUp = false;
     bool windowOccluded = false; // the last Present reported the window as not visible
     DeviceRecovery graphics;     // a lost device is made again, with pauses when it fails
     FramePacer pacer;            // waits after frames that Present did not pace

@@ -1,5 +1,5 @@
-// Windows start-up, the interface library, frame presentation, device recovery, the
-// message loop and platform teardown.
+// Windows start-up, the interface library's backends, frame presentation, device
+// recovery, the message loop and platform teardown.
 #include "app/App.h"
 #include "app/AppMessages.h"
 #include "app/DpiWin32.h"
@@ -17,21 +17,6 @@
 #include <imgui_impl_win32.h>
 
 namespace {
-// Which backends came up, so that teardown after a failed start shuts down only those.
-bool platformBackendUp = false;
-bool rendererBackendUp = false;
-
-// A removed or reset device: every object made from it is dead, the renderer's too.
-bool RecreateGraphics(HWND wnd) {
-    if (rendererBackendUp) {
-        ImGui_ImplDX11_Shutdown();
-        rendererBackendUp = false;
-    }
-    Graphics::Release();
-    if (!Graphics::Create(wnd)) return false;
-    rendererBackendUp = ImGui_ImplDX11_Init(Graphics::Device(), Graphics::Context());
-    return rendererBackendUp;
-}
 
 // Waits for the next message at most ms milliseconds (rounded down, so the wait never
 // runs past a frame's due time; the grain is the system timer's).
@@ -40,21 +25,22 @@ void WaitForMessages(double ms) {
 }
 } // namespace
 
-double NowMs() {
-    static const double frequency = [] {
-        LARGE_INTEGER f{};
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
+// A removed or reset device: every object made from it is dead, the renderer's too.
+bool App::RecreateGraphics() {
+    if (rendererBackendUp) {
+        ImGui_ImplDX11_Shutdown();
+        rendererBackendUp = false;
+    }
+    Graphics::Release();
+    if (!Graphics::Create(hwnd)) return false;
+    rendererBackendUp = ImGui_ImplDX11_Init(Graphics::Device(), Graphics::Context());
+    return rendererBackendUp;
 }
 
 bool App::Initialize(HINSTANCE__* instance, bool startMinimized) {
     controller.LoadStores();
     if (!CreateMainWindow(instance)) return false;
-    graphics.recreate = [this] { return RecreateGraphics(hwnd); };
+    graphics.recreate = [this] { return RecreateGraphics(); };
     if (!InitImGui()) return false;
     controller.OnGameEventQueued([wnd = hwnd] { PostMessageW(wnd, WM_GAMEEVENT, 0, 0); });
     controller.Start();
@@ -78,15 +64,6 @@ bool App::InitImGui() {
     if (!platformBackendUp) return false;
     rendererBackendUp = ImGui_ImplDX11_Init(Graphics::Device(), Graphics::Context());
     return rendererBackendUp;
-}
-
-void App::ApplyDpi(float scale) {
-    Ui::SetDpiScale(scale);
-    LoadFonts(Ui::DpiScale());
-    Ui::ApplyTheme(Ui::DpiScale());
-    // The renderer made its font texture from the old atlas: drop it, and the next frame
-    // makes one from the new.
-    if (rendererBackendUp) ImGui_ImplDX11_InvalidateDeviceObjects();
 }
 
 void App::RenderFrame() {

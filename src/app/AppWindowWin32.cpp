@@ -1,4 +1,4 @@
-// Main window and window procedure.
+// Main window, its DPI and its window procedure.
 #include "app/App.h"
 #include "app/AppMessages.h"
 #include "app/CommandWin32.h"
@@ -8,10 +8,13 @@
 #include "app/WindowNames.h"
 #include "app/WindowPlacement.h"
 
+#include "ui/Theme.h"
+
 #include <windows.h>
 #include <dwmapi.h>
 
 #include <imgui.h>
+#include <imgui_impl_dx11.h>
 #include <imgui_impl_win32.h>
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -167,6 +170,15 @@ void App::DestroyMainWindow() {
         hwnd = nullptr;
     }
     UnregisterClassW(kMainWindowClass, GetModuleHandleW(nullptr));
+}
+
+void App::ApplyDpi(float scale) {
+    Ui::SetDpiScale(scale);
+    LoadFonts(Ui::DpiScale());
+    Ui::ApplyTheme(Ui::DpiScale());
+    // The renderer made its font texture from the old atlas: drop it, and the next frame
+    // makes one from the new.
+    if (rendererBackendUp) ImGui_ImplDX11_InvalidateDeviceObjects();
 }
 
 std::intptr_t App::WndProc(HWND__* hwnd, unsigned int msg, std::uintptr_t wParam, std::intptr_t lParam) {

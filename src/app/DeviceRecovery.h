@@ -5,6 +5,8 @@
 // and the renderer's objects are made again; when that fails (no adapter for a moment),
 // it is tried again later, with growing pauses, instead of drawing into nothing at the
 // full frame rate. Nothing else of the program (timer, game monitor, tray) notices.
+// Owns whether the device is lost and the pause before the next attempt; the recreation
+// itself is the host's callback. Main thread only.
 #include <cstdint>
 #include <functional>
 

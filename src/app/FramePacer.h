@@ -6,6 +6,7 @@
 // drops every other frame. Where Present did not wait (virtual displays, some remote
 // sessions, Wine), the loop holds itself to the display's refresh rate on a steady
 // cadence, so that 60, 120 or 144 Hz displays all get one frame per refresh.
+// Owns the refresh period and the cadence's next due time. Main thread only.
 class FramePacer {
 public:
     explicit FramePacer(double refreshHz = 60.0) { SetRefreshRate(refreshHz); }

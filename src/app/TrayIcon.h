@@ -1,6 +1,8 @@
 #pragma once
 // The notification-area icon and its popup menu. It knows nothing of the rest of the
-// program: everything it does goes through the four callbacks the controller sets.
+// program: everything it does goes through the four callbacks its owner (the host) sets.
+// Owns the platform's icon record and the tooltip it shows. Main thread only (the thread
+// of the window that receives its notifications).
 #include <functional>
 #include <memory>
 #include <string>

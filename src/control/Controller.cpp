@@ -26,20 +26,6 @@ void Controller::LoadStores() {
     storesLoaded = true;
 }
 
-void Controller::Start() {
-    // The binding throws when ntdll lacks the timer calls; the host lets the exception
-    // out, and wWinMain (EntryWin32.cpp) catches it and shows the start-up error box.
-    UseTimer(std::make_unique<Core::TimerResolution>());
-    guard = std::make_unique<Core::CrashGuard>([this] { Core::WithdrawTimerRequest(timer.get()); });
-    InitGameMonitor(std::make_unique<Core::GameMonitor>());
-    benchmark = std::make_unique<Core::SleepBenchmark>();
-    if (config->benchmarkRunning) benchmark->Start(1.0);
-    InitNetworkServices();
-    InitDiagnostics();
-    ReapplyLastResolution();
-    UpdatePowerState(); // on battery with the option on, the request goes back at once
-}
-
 void Controller::UseTimer(std::unique_ptr<Core::TimerResolution> timerResolution) {
     timer = std::move(timerResolution);
 }

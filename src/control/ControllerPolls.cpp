@@ -1,15 +1,12 @@
 // What the controller collects once a frame (and on the idle window's slow tick): the
 // update check's and the elevated change's results, the workers' faults, the power
-// source and failed saves. Also the network start-up, the diagnostics and the commands
-// of other copies.
+// source and failed saves. Also the commands of other copies.
 #include "control/Controller.h"
 
 #include "core/AppVersion.h"
-#include "core/effect/SleepProbe.h"
 #include "core/effect/SystemFacts.h"
 #include "core/games/ProcessMatch.h"
 #include "core/os/DetachedTask.h"
-#include "core/os/OsVersion.h"
 #include "core/text/TextConvert.h"
 #include "core/timer/TimerUnits.h"
 #include "net/WebAddress.h"
@@ -19,10 +16,6 @@
 #include <utility>
 
 namespace {
-
-// Credentials of the analytics property the usage events are collected in.
-constexpr const char* kMeasurementId = "G-Q4M7TZ2WHN";
-constexpr const char* kApiSecret = "Kd7wQpR2xNf5-ZtLm8YcVa";
 
 Core::UpdateCheckResult CheckManifest() {
     return Core::UpdateChecker().CheckForUpdates(kAppVersion, Core::UpdateChecker::ManifestUrl());
@@ -85,17 +78,6 @@ void Follow(const Store& store, SaveWatch& watch, const StoreTitles& titles, std
 
 } // namespace
 
-void Controller::InitNetworkServices() {
-    const std::string os = Core::OperatingSystemText();
-    telemetry = std::make_unique<Core::Telemetry>(kMeasurementId, kApiSecret, config->telemetry_client_id,
-                                                  kAppVersion, os);
-    telemetry->enabled = config->telemetry_enabled;
-    feedback = std::make_unique<Core::FeedbackClient>(kAppVersion, os, config->telemetry_client_id);
-    if (config->telemetry_enabled)
-        telemetry->TrackEvent("app_start", {{"app_version", kAppVersion}, {"start_minimized", config->ui_startMinimized}});
-    if (config->checkUpdatesOnStartup) StartUpdateCheck(true);
-}
-
 void Controller::StartUpdateCheck(bool silent) {
     if (update.checking) return;
     update.checking = true;
@@ -154,13 +136,6 @@ void Controller::PollUpdateCheck() {
         break;
     }
     }
-}
-
-void Controller::InitDiagnostics() {
-    if (!timer) return;
-    effectCheck = std::make_unique<Core::EffectCheck>(*timer, Core::MakeSleepProbe(Core::CurrentExecutablePath()));
-    sweep = std::make_unique<Core::ResolutionSweep>(*timer);
-    RefreshTimerScope();
 }
 
 void Controller::RefreshTimerScope() {
