@@ -2,6 +2,8 @@
 // toast, saved lastResolutionMs, usage event, tooltip) and answers with an exit code.
 #include "AppTestSupport.h"
 
+#include "core/AppVersion.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -17,15 +19,15 @@ class AppCommand : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        app.eventObserver = [this](const std::string& name, const nlohmann::json&) {
+        controller.SetEventObserver([this](const std::string& name, const nlohmann::json&) {
             events.push_back(name);
-        };
-        app.profiles->profiles = {{L"cs2.exe", L"Counter-Strike 2", 0.5},
-                                  {L"Game.exe", L"First", 2.0},
-                                  {L"game.exe", L"Second", 3.0}};
+        });
+        Profiles().profiles = {{L"cs2.exe", L"Counter-Strike 2", 0.5},
+                               {L"Game.exe", L"First", 2.0},
+                               {L"game.exe", L"Second", 3.0}};
     }
     Core::CommandAnswer Run(CommandKind kind, double ms = 0.0, std::wstring process = {}) {
-        return app.RunCommand({kind, ms, std::move(process)});
+        return controller.RunCommand({kind, ms, std::move(process)});
     }
     double SavedLastResolution() {
         return nlohmann::json::parse(ConfigFile()).at("lastResolutionMs").get<double>();
@@ -39,10 +41,10 @@ TEST_F(AppCommand, ApplyActsAsTheDashboard) {
     EXPECT_EQ(answer.text, "Timer Resolution Applied: 0.500 ms active  \xC2\xB7  2000 Hz interrupt rate");
     ASSERT_EQ(kernel.setCalls.size(), 1u);
     EXPECT_EQ(kernel.setCalls[0], std::make_pair(5000u, true));
-    EXPECT_EQ(app.toastTitle, "Timer Resolution Applied");
+    EXPECT_EQ(ToastTitle(), "Timer Resolution Applied");
     EXPECT_EQ(SavedLastResolution(), 0.5);
     EXPECT_EQ(events, std::vector<std::string>{"resolution_applied"});
-    EXPECT_EQ(app.tray->Tooltip(), L"Quorvane \u2014 0.500 ms active");
+    EXPECT_EQ(Tooltip(), L"Quorvane \u2014 0.500 ms active");
 }
 
 TEST_F(AppCommand, RefusedRequestsAnswerRefusedAndChangeNothing) {
@@ -53,7 +55,7 @@ TEST_F(AppCommand, RefusedRequestsAnswerRefusedAndChangeNothing) {
         EXPECT_EQ(answer.code, Core::kCommandRefused);
         EXPECT_FALSE(answer.text.empty());
     }
-    EXPECT_TRUE(app.toastTitle.empty());
+    EXPECT_TRUE(ToastTitle().empty());
     EXPECT_TRUE(ConfigFile().empty()) << "nothing saved";
     EXPECT_TRUE(events.empty());
 }
@@ -84,7 +86,7 @@ TEST_F(AppCommand, UnknownProfileIsABadArgumentAndChangesNothing) {
         EXPECT_NE(answer.text.find("No profile for"), std::string::npos);
     }
     EXPECT_TRUE(kernel.setCalls.empty());
-    EXPECT_TRUE(app.toastTitle.empty());
+    EXPECT_TRUE(ToastTitle().empty());
     EXPECT_TRUE(ConfigFile().empty());
 }
 
@@ -102,7 +104,7 @@ TEST_F(AppCommand, RestoreActsAsTheDashboardAndTellsAScriptWhenRefused) {
     kernel.setStatus = static_cast<std::int32_t>(0xC0000245);
     answer = Run(CommandKind::Restore);
     EXPECT_EQ(answer.code, Core::kCommandRefused) << "the request is still held";
-    EXPECT_TRUE(app.timer->active.load());
+    EXPECT_TRUE(Timer().active.load());
 }
 
 TEST_F(AppCommand, StatusNamesTheResolutionTheRequestAndTheGame) {
@@ -117,9 +119,8 @@ TEST_F(AppCommand, StatusNamesTheResolutionTheRequestAndTheGame) {
     EXPECT_EQ(doc["version"], kAppVersion);
 
     Run(CommandKind::Apply, 1.0);
-    app.gameActive = true;
-    app.activeGameName = L"Counter-Strike 2";
-    app.config->autoMode_enabled = true;
+    TestAccess::SetDetectedGame(controller, true, L"Counter-Strike 2");
+    Config().autoMode_enabled = true;
     const auto answer = Run(CommandKind::Status);
     EXPECT_EQ(answer.code, Core::kCommandDone);
     doc = nlohmann::json::parse(answer.text);

@@ -1,8 +1,9 @@
 #pragma once
-// An App with fake ntdll timer functions and real settings files in a throwaway folder:
-// the controller and the pages run exactly as in the product, headless.
-#include "app/App.h"
+// The program (host, controller and shell) with fake ntdll timer functions and real
+// settings files in a throwaway folder: the controller and the pages run exactly as in the
+// product, headless.
 #include "StoreTestSupport.h"
+#include "support/TestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -43,16 +44,26 @@ protected:
     void SetUp() override {
         kernel = FakeKernel{};
         setenv("XDG_CONFIG_HOME", folder.Base().string().c_str(), 1);
-        app.config = std::make_unique<Core::AppConfig>();
-        app.config->Load();
-        app.profiles = std::make_unique<Core::ProfileStore>();
-        app.profiles->Load();
-        app.timer = std::make_unique<Core::TimerResolution>(&FakeQuery, &FakeSet);
-        app.tray = std::make_unique<Core::TrayIcon>();
+        controller.LoadStores();
+        controller.UseTimer(std::make_unique<Core::TimerResolution>(&FakeQuery, &FakeSet));
     }
     std::string ConfigFile() const { return StoreTest::ReadBytes(folder.File("config.json")); }
 
-    // Declared before the App: ~App saves the settings and the profiles, which must still
+    // The interface library's context, headless, at 96 DPI.
+    bool InitImGui() { return TestAccess::InitImGui(app); }
+    // The private state tests set up or read (TestAccess.h).
+    Core::AppConfig& Config() { return TestAccess::Config(controller); }
+    Core::ProfileStore& Profiles() { return TestAccess::Profiles(controller); }
+    Core::TimerResolution& Timer() { return *TestAccess::Timer(controller); }
+    Toast& ToastSlot() { return TestAccess::ToastSlot(controller); }
+    const std::string& ToastTitle() { return controller.CurrentToast().title; }
+    const std::string& ToastMessage() { return controller.CurrentToast().message; }
+    std::wstring Tooltip() { return TestAccess::Tray(app).Tooltip(); }
+    Ui::Page& CurrentPage() { return TestAccess::CurrentPage(shell); }
+    Ui::ProfilesState& ProfilesPage() { return TestAccess::ProfilesPage(shell); }
+    Ui::SettingsState& SettingsPage() { return TestAccess::SettingsPage(shell); }
+
+    // Declared before the program: its teardown saves the settings and the profiles, which must still
     // land in the temporary folder, so the variable is restored only after it.
     struct ConfigHomeRestore {
         ConfigHomeRestore() {
@@ -71,6 +82,8 @@ protected:
     } configHomeRestore;
     StoreTest::TempFolder folder;
     App app;
+    Controller& controller = TestAccess::ControllerOf(app);
+    Ui::Shell& shell = TestAccess::ShellOf(app);
 };
 
 } // namespace AppTest

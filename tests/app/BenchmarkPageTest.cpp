@@ -51,9 +51,9 @@ class BenchmarkPage : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        app.benchmark = std::make_unique<Core::SleepBenchmark>();
-        ASSERT_TRUE(app.InitImGui());
-        app.currentPage = static_cast<int>(Page::Benchmark);
+        TestAccess::Benchmark(controller) = std::make_unique<Core::SleepBenchmark>();
+        ASSERT_TRUE(InitImGui());
+        CurrentPage() = Ui::Page::Benchmark;
         driver.Frame();
     }
 
@@ -71,18 +71,18 @@ protected:
 
 TEST_F(BenchmarkPage, StartAndStopFlipTheSavedFlagAndReportIt) {
     std::vector<std::pair<std::string, nlohmann::json>> events;
-    app.eventObserver = [&](const std::string& name, const nlohmann::json& params) {
+    controller.SetEventObserver([&](const std::string& name, const nlohmann::json& params) {
         events.emplace_back(name, params);
-    };
+    });
     EXPECT_TRUE(PageDriver::UsesColour("##bc", Ui::ColGreen)) << "the green Start Monitor button";
     driver.Click(ButtonPoint());
-    EXPECT_TRUE(app.benchmark->IsRunning());
+    EXPECT_TRUE(TestAccess::Benchmark(controller)->IsRunning());
     EXPECT_TRUE(SavedRunning());
 
     driver.MoveTo({5, 5}); // off the button, which shows its plain colour again
     EXPECT_TRUE(PageDriver::UsesColour("##bc", Ui::ColRed)) << "the red Stop Monitor button";
     driver.Click(ButtonPoint());
-    EXPECT_FALSE(app.benchmark->IsRunning());
+    EXPECT_FALSE(TestAccess::Benchmark(controller)->IsRunning());
     EXPECT_FALSE(SavedRunning());
 
     driver.MoveTo({5, 5});
@@ -95,13 +95,13 @@ TEST_F(BenchmarkPage, StartAndStopFlipTheSavedFlagAndReportIt) {
 
 TEST_F(BenchmarkPage, TilesAndGraphShowTheLastRunAfterAStop) {
     EXPECT_TRUE(PageDriver::Drawn("##bt0") && PageDriver::Drawn("##bt3"));
-    app.benchmark->Start(1.0);
+    TestAccess::Benchmark(controller)->Start(1.0);
     // Real sleeps on the worker: wait for a few samples, however slow the machine.
-    for (int i = 0; i < 2000 && app.benchmark->GetStats().sampleCount < 3; ++i)
+    for (int i = 0; i < 2000 && TestAccess::Benchmark(controller)->GetStats().sampleCount < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    app.benchmark->Stop();
+    TestAccess::Benchmark(controller)->Stop();
     driver.Frame();
-    const Core::BenchmarkStats stats = app.benchmark->GetStats();
+    const Core::BenchmarkStats stats = TestAccess::Benchmark(controller)->GetStats();
     ASSERT_GE(stats.sampleCount, 3u);
     EXPECT_TRUE(PageDriver::UsesColour("##bt0", Ui::OvershootColour(stats.meanUs)));
     EXPECT_TRUE(PageDriver::UsesColour("##bt1", Ui::JitterColour(stats.jitterUs)));

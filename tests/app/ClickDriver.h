@@ -1,8 +1,8 @@
 #pragma once
-// Drives the real interface of an App headless and clicks its controls by label: the pages
+// Drives the real interface of the program headless and clicks its controls by label: the pages
 // report where each control landed through Ui::NoteItem, and every click is a mouse move,
 // a press and a release, one frame each, through the library's input queue.
-#include "app/App.h"
+#include "support/TestAccess.h"
 #include "ui/ItemProbe.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +40,9 @@ public:
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize = {kWidth, kHeight};
         io.DeltaTime = 1.0f / 60.0f;
-        app.SampleTimer();
+        TestAccess::ControllerOf(app).SampleTimer();
         ImGui::NewFrame();
-        app.BuildFrame(kWidth, kHeight);
+        TestAccess::BuildFrame(app, kWidth, kHeight);
         ImGui::Render();
     }
 

@@ -82,8 +82,8 @@ class DashboardPage : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_TRUE(app.InitImGui());
-        app.currentPage = static_cast<int>(Page::Dashboard);
+        ASSERT_TRUE(InitImGui());
+        CurrentPage() = Ui::Page::Dashboard;
         driver.Frame(); // the cards exist from here on
     }
 
@@ -112,7 +112,8 @@ TEST_F(DashboardPage, ClickingACardAppliesItsResolutionAndSelectsIt) {
         std::uint32_t units;
     } cases[] = {{0, 5000}, {1, 10000}, {2, 20000}};
     std::vector<std::string> events;
-    app.eventObserver = [&](const std::string& name, const nlohmann::json&) { events.push_back(name); };
+    controller.SetEventObserver(
+        [&](const std::string& name, const nlohmann::json&) { events.push_back(name); });
     EXPECT_EQ(SelectedCard(), 3) << "nothing held: DEFAULT";
     for (const auto& c : cases) {
         kernel.setCalls.clear();
@@ -122,24 +123,25 @@ TEST_F(DashboardPage, ClickingACardAppliesItsResolutionAndSelectsIt) {
         EXPECT_EQ(events, std::vector<std::string>{"resolution_applied"}) << "the controller's report only";
         EXPECT_EQ(kernel.setCalls[0], std::make_pair(c.units, true));
         EXPECT_EQ(SavedLastResolution(), Ui::kPerformanceModes[c.card].resolutionMs);
-        EXPECT_EQ(app.toastTitle, "Timer Resolution Applied");
+        EXPECT_EQ(ToastTitle(), "Timer Resolution Applied");
         driver.Frame();
         EXPECT_EQ(SelectedCard(), c.card);
     }
 }
 
 TEST_F(DashboardPage, DefaultCardGivesTheResolutionBack) {
-    app.ApplyResolution(0.5);
+    controller.ApplyResolution(0.5);
     driver.Frame();
     EXPECT_EQ(SelectedCard(), 0);
     std::vector<std::string> events;
-    app.eventObserver = [&](const std::string& name, const nlohmann::json&) { events.push_back(name); };
+    controller.SetEventObserver(
+        [&](const std::string& name, const nlohmann::json&) { events.push_back(name); });
     driver.Click(PageDriver::Centre("##m3"));
     EXPECT_EQ(events, std::vector<std::string>{"resolution_restored_default"});
     EXPECT_EQ(kernel.setCalls.back(), std::make_pair(0u, false));
-    EXPECT_FALSE(app.timer->active.load());
+    EXPECT_FALSE(Timer().active.load());
     EXPECT_EQ(SavedLastResolution(), 0.0);
-    EXPECT_EQ(app.toastTitle, "Restored to System Default");
+    EXPECT_EQ(ToastTitle(), "Restored to System Default");
     driver.Frame();
     EXPECT_EQ(SelectedCard(), 3);
 }
@@ -148,11 +150,11 @@ TEST_F(DashboardPage, SelectionFollowsTheReportedResolution) {
     kernel.reportUnits = 4883; // the system rounds 0.5 ms to 0.4883 ms
     driver.Click(PageDriver::Centre("##m0"));
     driver.Frame();
-    EXPECT_EQ(app.resCurrent, 4883u);
+    EXPECT_EQ(controller.Sample().current, 4883u);
     EXPECT_EQ(SelectedCard(), 0);
 
     kernel.reportUnits = 0;
-    app.ApplyResolution(1.0);
+    controller.ApplyResolution(1.0);
     kernel.current = 7500; // the system reports a value no preset is near
     driver.Frame();
     EXPECT_EQ(SelectedCard(), -1) << "held, but 0.75 ms is no preset";
@@ -160,7 +162,7 @@ TEST_F(DashboardPage, SelectionFollowsTheReportedResolution) {
     driver.Frame();
     EXPECT_EQ(SelectedCard(), 0) << "the card follows what the system reports, not what was asked";
 
-    app.RestoreDefault();
+    controller.RestoreDefault();
     driver.Frame();
     EXPECT_EQ(SelectedCard(), 3) << "nothing held by this program, whatever the system's value";
 }
@@ -168,7 +170,7 @@ TEST_F(DashboardPage, SelectionFollowsTheReportedResolution) {
 TEST_F(DashboardPage, FailedQueryShowsNoValuesButKeepsTheCardsWorking) {
     kernel.queryStatus = static_cast<std::int32_t>(0xC0000001);
     driver.Frame();
-    EXPECT_FALSE(app.resValid);
+    EXPECT_FALSE(controller.Sample().valid);
     EXPECT_FALSE(PageDriver::Drawn("##s0"));
     EXPECT_FALSE(PageDriver::Drawn("##s2"));
     EXPECT_EQ(SelectedCard(), -1);
@@ -192,9 +194,9 @@ TEST_F(DashboardPage, CardsDoNotReactToClicksOnAWindowAboveThem) {
         if (step == 1) io.AddMousePosEvent(target.x, target.y);
         if (step == 2) io.AddMouseButtonEvent(0, true);
         io.DisplaySize = {PageDriver::kWidth, PageDriver::kHeight};
-        app.SampleTimer();
+        controller.SampleTimer();
         ImGui::NewFrame();
-        app.BuildFrame(PageDriver::kWidth, PageDriver::kHeight);
+        TestAccess::BuildFrame(app, PageDriver::kWidth, PageDriver::kHeight);
         overlay();
         ImGui::Render();
     }
@@ -202,25 +204,27 @@ TEST_F(DashboardPage, CardsDoNotReactToClicksOnAWindowAboveThem) {
 }
 
 TEST_F(DashboardPage, PolledHistoryStartsFlatAndEndsAtTheNewestValue) {
-    EXPECT_EQ(app.precisionHistory.At(0), 0.0f);
-    app.ApplyResolution(0.5);
-    app.resDisplayMs = -1.0f; // no easing: the next frame shows 0.5 ms at once
-    app.precisionHistory.lastSampleTick = 0; // and samples it
+    EXPECT_EQ(TestAccess::History(shell).At(0), 0.0f);
+    controller.ApplyResolution(0.5);
+    // The readout eases to 0.5 ms over frames (counted, not timed); the next frame samples it.
+    for (int i = 0; i < 1000 && TestAccess::ReadoutMs(shell) != 0.5f; ++i) driver.Frame();
+    ASSERT_EQ(TestAccess::ReadoutMs(shell), 0.5f);
+    TestAccess::History(shell).lastSampleTick = 0;
     driver.Frame();
-    EXPECT_NEAR(app.precisionHistory.At(Ui::PrecisionHistory::kCount - 1), 1.0f, 1e-3f);
+    EXPECT_NEAR(TestAccess::History(shell).At(Ui::PrecisionHistory::kCount - 1), 1.0f, 1e-3f);
 
     kernel.queryStatus = 1;
-    app.precisionHistory.lastSampleTick = 0;
+    TestAccess::History(shell).lastSampleTick = 0;
     driver.Frame();
-    EXPECT_EQ(app.precisionHistory.At(Ui::PrecisionHistory::kCount - 1), 0.0f) << "no value: sample 0";
+    EXPECT_EQ(TestAccess::History(shell).At(Ui::PrecisionHistory::kCount - 1), 0.0f) << "no value: sample 0";
 }
 
 TEST_F(DashboardPage, HistoryPausesOnOtherPages) {
-    app.currentPage = static_cast<int>(Page::Benchmark);
-    const Ui::PrecisionHistory before = app.precisionHistory;
-    app.precisionHistory.lastSampleTick = 0;
+    CurrentPage() = Ui::Page::Benchmark;
+    const Ui::PrecisionHistory before = TestAccess::History(shell);
+    TestAccess::History(shell).lastSampleTick = 0;
     driver.Frame();
-    EXPECT_EQ(app.precisionHistory.head, before.head);
+    EXPECT_EQ(TestAccess::History(shell).head, before.head);
 }
 
 } // namespace

@@ -24,11 +24,11 @@ class DiagnosticsTabs : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_TRUE(app.InitImGui());
-        app.currentPage = 3;
-        app.sweep = std::make_unique<Core::ResolutionSweep>(*app.timer, &FakeMeasure);
-        app.effectCheck = std::make_unique<Core::EffectCheck>(
-            *app.timer,
+        ASSERT_TRUE(InitImGui());
+        CurrentPage() = Ui::Page::Benchmark;
+        TestAccess::Sweep(controller) = std::make_unique<Core::ResolutionSweep>(Timer(), &FakeMeasure);
+        TestAccess::EffectCheck(controller) = std::make_unique<Core::EffectCheck>(
+            Timer(),
             [](std::uint32_t count, const Core::CancelCheck& c) {
                 Core::ProbeResult r;
                 r.ok = true;
@@ -42,9 +42,11 @@ protected:
         io.DisplaySize = {930, 654};
         io.DeltaTime = 1.0f / 60;
         ImGui::NewFrame();
-        app.BuildFrame(930, 654);
+        TestAccess::BuildFrame(app, 930, 654);
         ImGui::Render();
     }
+    Core::ResolutionSweep& Sweep() { return *TestAccess::Sweep(controller); }
+    Core::EffectCheck& Check() { return *TestAccess::EffectCheck(controller); }
 };
 
 TEST_F(DiagnosticsTabs, ClickingATabShowsIt) {
@@ -60,30 +62,30 @@ TEST_F(DiagnosticsTabs, ClickingATabShowsIt) {
         io.AddMouseButtonEvent(0, false);
         Frame();
         Frame();
-        EXPECT_EQ(app.benchmarkTab, tab);
+        EXPECT_EQ(TestAccess::BenchmarkTab(shell), tab);
     }
 }
 
 TEST_F(DiagnosticsTabs, EveryTabDrawsBeforeAndAfterItsWork) {
     for (int tab = 0; tab < 3; ++tab) {
-        app.benchmarkTab = tab;
+        TestAccess::BenchmarkTab(shell) = tab;
         Frame();
         Frame();
         // A page is a few thousand vertices; far more means a runaway draw.
         EXPECT_LT(ImGui::GetDrawData()->TotalVtxCount, 60000) << "tab " << tab;
     }
-    app.config->sweep_settleMs = 0;
-    app.config->sweep_samples = 10;
-    ASSERT_TRUE(app.sweep->Start(Core::MakeSweepPlan(0.5, 0.52, 0.01, 0, 10)));
-    ASSERT_TRUE(app.effectCheck->Start(10));
-    for (int i = 0; i < 2000 && (app.sweep->IsRunning() || app.effectCheck->IsRunning()); ++i) Frame();
-    EXPECT_EQ(app.sweep->GetSnapshot().rows.size(), 3u);
-    EXPECT_EQ(app.effectCheck->GetReport().state, Core::EffectState::Done);
+    Config().sweep_settleMs = 0;
+    Config().sweep_samples = 10;
+    ASSERT_TRUE(Sweep().Start(Core::MakeSweepPlan(0.5, 0.52, 0.01, 0, 10)));
+    ASSERT_TRUE(Check().Start(10));
+    for (int i = 0; i < 2000 && (Sweep().IsRunning() || Check().IsRunning()); ++i) Frame();
+    EXPECT_EQ(Sweep().GetSnapshot().rows.size(), 3u);
+    EXPECT_EQ(Check().GetReport().state, Core::EffectState::Done);
     for (int tab = 0; tab < 3; ++tab) {
-        app.benchmarkTab = tab;
+        TestAccess::BenchmarkTab(shell) = tab;
         Frame();
     }
-    EXPECT_FALSE(app.timer->active.load()) << "the sweep gave its request back";
+    EXPECT_FALSE(Timer().active.load()) << "the sweep gave its request back";
 }
 
 } // namespace
@@ -92,32 +94,32 @@ namespace {
 
 TEST_F(AppFixture, BatteryOptionGivesTheRequestBackAndTakesItAgain) {
     Core::PowerState power = Core::PowerState::Mains;
-    app.powerSource = [&] { return power; };
-    app.config->power_releaseOnBattery = true;
-    app.ApplyResolution(0.5);
-    ASSERT_TRUE(app.timer->active.load());
+    controller.SetPowerSource([&] { return power; });
+    Config().power_releaseOnBattery = true;
+    controller.ApplyResolution(0.5);
+    ASSERT_TRUE(Timer().active.load());
 
     power = Core::PowerState::Battery;
-    app.UpdatePowerState();
-    EXPECT_FALSE(app.timer->active.load());
-    EXPECT_EQ(app.toastTitle, "On Battery");
+    controller.UpdatePowerState();
+    EXPECT_FALSE(Timer().active.load());
+    EXPECT_EQ(ToastTitle(), "On Battery");
 
     // A choice made on battery is remembered for mains power, not requested.
     const size_t calls = AppTest::kernel.setCalls.size();
-    app.ApplyResolution(1.0);
+    controller.ApplyResolution(1.0);
     EXPECT_EQ(AppTest::kernel.setCalls.size(), calls);
     EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 1.0,"), std::string::npos);
 
     power = Core::PowerState::Mains;
-    app.UpdatePowerState();
-    EXPECT_TRUE(app.timer->active.load());
+    controller.UpdatePowerState();
+    EXPECT_TRUE(Timer().active.load());
     EXPECT_EQ(AppTest::kernel.setCalls.back(), std::make_pair(10000u, true));
 
     // Off by default: nothing happens on battery.
-    app.config->power_releaseOnBattery = false;
+    Config().power_releaseOnBattery = false;
     power = Core::PowerState::Battery;
-    app.UpdatePowerState();
-    EXPECT_TRUE(app.timer->active.load());
+    controller.UpdatePowerState();
+    EXPECT_TRUE(Timer().active.load());
 }
 
 } // namespace

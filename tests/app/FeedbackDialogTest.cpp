@@ -6,7 +6,9 @@
 
 #include <imgui_internal.h>
 
+#include "core/AppVersion.h"
 #include "ui/ItemProbe.h"
+#include "ui/pages/Pages.h"
 #include "support/LocalTransport.h"
 #include "support/TestHttpServer.h"
 
@@ -45,13 +47,13 @@ class FeedbackDialog : public AppTest::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_TRUE(app.InitImGui());
-        app.feedback = std::make_unique<Core::FeedbackClient>(kAppVersion, "Windows 10.0.19045 (x64)",
-                                                              "client-1", TestNet::LocalTransport(server.Port()));
-        app.eventObserver = [this](const std::string& name, const nlohmann::json& params) {
+        ASSERT_TRUE(InitImGui());
+        TestAccess::Feedback(controller) = std::make_unique<Core::FeedbackClient>(
+            kAppVersion, "Windows 10.0.19045 (x64)", "client-1", TestNet::LocalTransport(server.Port()));
+        controller.SetEventObserver([this](const std::string& name, const nlohmann::json& params) {
             events.emplace_back(name, params);
-        };
-        app.currentPage = static_cast<int>(Page::Settings);
+        });
+        CurrentPage() = Ui::Page::Settings;
         OpenDialog();
     }
     void TearDown() override { answer->Release(500); }
@@ -62,11 +64,12 @@ protected:
         driver.Frame();
         ASSERT_TRUE(driver.Has("##fb_msg"));
     }
+    const Ui::SettingsState& Form() const { return TestAccess::SettingsPage(shell); }
     void TypeInto(const char* field, const char* text) {
         driver.Click(field);
         driver.Type(text);
     }
-    bool Sending() const { return app.settingsPage.feedbackSend->feedbackSending.load() != 0; }
+    bool Sending() const { return Form().feedbackSend->feedbackSending.load() != 0; }
     void WaitUntilSent() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (Sending() && std::chrono::steady_clock::now() < deadline)
@@ -74,8 +77,8 @@ protected:
         ASSERT_FALSE(Sending()) << "the send never completed";
         driver.Frame();
     }
-    std::string Message() const { return app.settingsPage.feedbackMessage; }
-    std::string Contact() const { return app.settingsPage.feedbackContact; }
+    std::string Message() const { return Form().feedbackMessage; }
+    std::string Contact() const { return Form().feedbackContact; }
 
     std::shared_ptr<Answer> answer = std::make_shared<Answer>();
     TestNet::TestHttpServer server{[a = answer](const TestNet::RecordedRequest&) { return a->Wait(); }};
@@ -89,7 +92,8 @@ TEST_F(FeedbackDialog, AnEmptyMessageCannotBeSent) {
     EXPECT_FALSE(Sending());
     EXPECT_EQ(events.size(), 1u) << "only feedback_opened";
 
-    app.feedback.reset(); // no sender: a message is not sent either, and no event goes out
+    // No sender: a message is not sent either, and no event goes out.
+    TestAccess::Feedback(controller).reset();
     TypeInto("##fb_msg", "Hello");
     driver.Click("Send");
     EXPECT_FALSE(Sending());
@@ -108,13 +112,13 @@ TEST_F(FeedbackDialog, DeliveredFormClearsTheFieldsAndThanksTheUser) {
     EXPECT_EQ(events[1].first, "feedback_sent");
     EXPECT_EQ(events[1].second, (nlohmann::json{{"kind", 0}}));
     driver.Click("Close");
-    EXPECT_TRUE(app.settingsPage.feedbackOpen) << "not closed while sending";
+    EXPECT_TRUE(SettingsPage().feedbackOpen) << "not closed while sending";
     driver.Click("Send");
     ASSERT_TRUE(server.WaitForRequests(1));
 
     answer->Release(201);
     WaitUntilSent();
-    EXPECT_EQ(app.settingsPage.feedbackSend->feedbackResult.load(), 1);
+    EXPECT_EQ(SettingsPage().feedbackSend->feedbackResult.load(), 1);
     EXPECT_TRUE(driver.Has("##fb_result"));
     EXPECT_EQ(Message(), "");
     EXPECT_EQ(Contact(), "");
@@ -139,7 +143,7 @@ TEST_F(FeedbackDialog, DeliveredFormClearsTheFieldsAndThanksTheUser) {
     WaitUntilSent();
 
     driver.Click("Close");
-    EXPECT_FALSE(app.settingsPage.feedbackOpen);
+    EXPECT_FALSE(SettingsPage().feedbackOpen);
 }
 
 TEST_F(FeedbackDialog, FailedSendKeepsTheFieldsForARetry) {
@@ -148,7 +152,7 @@ TEST_F(FeedbackDialog, FailedSendKeepsTheFieldsForARetry) {
     driver.Click("Send");
     answer->Release(400);
     WaitUntilSent();
-    EXPECT_EQ(app.settingsPage.feedbackSend->feedbackResult.load(), -1);
+    EXPECT_EQ(SettingsPage().feedbackSend->feedbackResult.load(), -1);
     EXPECT_TRUE(driver.Has("##fb_result"));
     EXPECT_EQ(Message(), "Hello");
     EXPECT_EQ(Contact(), "me@example.com");
@@ -163,7 +167,7 @@ TEST_F(FeedbackDialog, FailureLineFitsTheWindowAt100And200Percent) {
     answer->Release(500);
     WaitUntilSent();
     for (float scale : {1.0f, 2.0f}) {
-        app.ApplyDpi(scale);
+        TestAccess::ApplyDpi(app, scale);
         // The window's client area grows with the scale, as the program's does.
         AppTest::PageDriver scaled(app, {AppTest::PageDriver::kWidth * scale, AppTest::PageDriver::kHeight * scale});
         for (int i = 0; i < 4; ++i) scaled.Frame(); // the height follows the content a frame later
@@ -177,7 +181,7 @@ TEST_F(FeedbackDialog, FailureLineFitsTheWindowAt100And200Percent) {
         EXPECT_EQ(w->ScrollMax.y, 0.0f) << scale << ": nothing hidden below";
         EXPECT_EQ(w->Size.x, 440.0f * scale);
     }
-    app.ApplyDpi(1.0f);
+    TestAccess::ApplyDpi(app, 1.0f);
 }
 
 TEST_F(FeedbackDialog, KindAndTextsSurviveClosingAndTheResultLineDoesNot) {
@@ -186,13 +190,13 @@ TEST_F(FeedbackDialog, KindAndTextsSurviveClosingAndTheResultLineDoesNot) {
     driver.Click("Send");
     answer->Release(500);
     WaitUntilSent();
-    ASSERT_EQ(app.settingsPage.feedbackSend->feedbackResult.load(), -1);
+    ASSERT_EQ(SettingsPage().feedbackSend->feedbackResult.load(), -1);
 
     driver.Click("Close");
     driver.Frame();
     EXPECT_FALSE(driver.Has("##fb_msg"));
     OpenDialog();
-    EXPECT_EQ(app.settingsPage.feedbackType, 2);
+    EXPECT_EQ(SettingsPage().feedbackType, 2);
     EXPECT_EQ(Message(), "Dark tray icon");
     EXPECT_FALSE(driver.Has("##fb_result"));
 }
@@ -202,10 +206,12 @@ TEST_F(FeedbackDialog, KindAndTextsSurviveClosingAndTheResultLineDoesNot) {
 TEST_F(FeedbackDialog, ALateCallbackOutlivesTheApp) {
     driver.Click("Close");
     auto other = std::make_unique<App>();
-    other->feedback = std::make_unique<Core::FeedbackClient>(kAppVersion, "Windows 10.0.19045 (x64)", "client-2",
-                                                             TestNet::LocalTransport(server.Port()));
-    other->settingsPage.feedbackOpen = true;
-    std::strcpy(other->settingsPage.feedbackMessage, "Bye");
+    Controller& otherController = TestAccess::ControllerOf(*other);
+    Ui::SettingsState& otherForm = TestAccess::SettingsPage(TestAccess::ShellOf(*other));
+    TestAccess::Feedback(otherController) = std::make_unique<Core::FeedbackClient>(
+        kAppVersion, "Windows 10.0.19045 (x64)", "client-2", TestNet::LocalTransport(server.Port()));
+    otherForm.feedbackOpen = true;
+    std::strcpy(otherForm.feedbackMessage, "Bye");
 
     // Frames of the other App's dialog alone, in the fixture's interface context.
     std::map<std::string, ImVec2> centres;
@@ -214,7 +220,7 @@ TEST_F(FeedbackDialog, ALateCallbackOutlivesTheApp) {
     });
     const auto frame = [&] {
         ImGui::NewFrame();
-        other->DrawFeedbackDialog();
+        Ui::DrawFeedbackDialog(otherController, otherForm);
         ImGui::Render();
     };
     frame();
@@ -228,7 +234,7 @@ TEST_F(FeedbackDialog, ALateCallbackOutlivesTheApp) {
     frame();
     Ui::SetItemProbe({});
 
-    const std::shared_ptr<Ui::FeedbackSendState> state = other->settingsPage.feedbackSend;
+    const std::shared_ptr<Ui::FeedbackSendState> state = otherForm.feedbackSend;
     ASSERT_EQ(state->feedbackSending.load(), 1);
     ASSERT_TRUE(server.WaitForRequests(1));
     other.reset();

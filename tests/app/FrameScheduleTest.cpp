@@ -87,8 +87,8 @@ class FramesOnDemand : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_TRUE(app.InitImGui());
-        app.currentPage = static_cast<int>(Page::Dashboard);
+        ASSERT_TRUE(InitImGui());
+        CurrentPage() = Ui::Page::Dashboard;
         Run(1000.0); // the first frames: the picture settles
     }
 
@@ -97,15 +97,15 @@ protected:
     int Run(double ms) {
         int frames = 0;
         for (const double end = now + ms; now < end;) {
-            FrameStep step = app.frames.Next(now);
+            FrameStep step = Frames().Next(now);
             if (step.sample) {
-                app.SampleBetweenFrames();
-                app.frames.Sampled(now);
-                step = app.frames.Next(now);
+                TestAccess::SampleBetweenFrames(app);
+                Frames().Sampled(now);
+                step = Frames().Next(now);
             }
             if (step.draw) {
                 driver.Frame();
-                app.frames.Drawn(now, app.frameActivity);
+                Frames().Drawn(now, TestAccess::Activity(app));
                 ++frames;
                 now += 16.0;
             } else {
@@ -114,6 +114,8 @@ protected:
         }
         return frames;
     }
+
+    FrameSchedule& Frames() { return TestAccess::Frames(app); }
 
     double now = 0.0;
     PageDriver driver{app};
@@ -126,31 +128,31 @@ TEST_F(FramesOnDemand, AnIdleDashboardIsNotDrawnAgain) {
 TEST_F(FramesOnDemand, WhatChangesWithoutAMessageIsDrawnWithinATick) {
     const struct {
         const char* what;
-        std::function<void(App&)> change;
+        std::function<void(Controller&)> change;
         bool easesAfter; // the readout moves on towards a new value
     } cases[] = {
-        {"another program sets the resolution", [](App&) { kernel.current = 5000; }, true},
+        {"another program sets the resolution", [](Controller&) { kernel.current = 5000; }, true},
         {"a game detected while idle",
-         [](App& a) {
-             a.gameEvents.Push({true, {L"cs2.exe", L"Counter-Strike 2", 1.0}});
-             a.DrainGameEvents();
+         [](Controller& c) {
+             c.PushGameEvent({true, {L"cs2.exe", L"Counter-Strike 2", 1.0}});
+             c.DrainGameEvents();
          },
          true},
-        {"the resolution can no longer be read", [](App&) { kernel.queryStatus = 1; }, false},
+        {"the resolution can no longer be read", [](Controller&) { kernel.queryStatus = 1; }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // Back at rest: nothing held, no toast, a flat history (toasts and the history go
         // by the real clock, which this loop's clock outruns).
         kernel = AppTest::FakeKernel{};
-        app.timer->Release();
-        app.gameActive = false;
+        Timer().Release();
+        TestAccess::SetDetectedGame(controller, false);
         Run(5000.0); // the readout eases back
-        app.toastTitle.clear();
-        app.precisionHistory = Ui::PrecisionHistory{};
+        ToastSlot().title.clear();
+        TestAccess::History(shell) = Ui::PrecisionHistory{};
         Run(100.0); // one last frame shows that
         ASSERT_EQ(Run(1000.0), 0);
-        c.change(app);
+        c.change(controller);
         // The slow tick (or the mark) brings a frame within its interval; an easing readout
         // goes on at full rate.
         const int frames = Run(FrameSchedule::kSampleIntervalMs + 16.0);
@@ -170,7 +172,7 @@ TEST_F(FramesOnDemand, KeysTypedAtOnceAreAllTaken) {
         io.AddKeyEvent(ImGuiKey_Tab, true);
         io.AddKeyEvent(ImGuiKey_Tab, false);
     }
-    app.frames.Input(); // the last of their messages
+    Frames().Input(); // the last of their messages
     Run(1000.0);
     EXPECT_EQ(ImGui::GetCurrentContext()->InputEventsQueue.Size, 0);
 }
@@ -178,45 +180,45 @@ TEST_F(FramesOnDemand, KeysTypedAtOnceAreAllTaken) {
 // Every change of state the window shows, made outside a frame, asks for one.
 TEST_F(FramesOnDemand, TheControllerMarksEveryChangeThatShows) {
     Core::PowerState power = Core::PowerState::Mains;
-    app.powerSource = [&power] { return power; };
-    app.config->power_releaseOnBattery = true;
+    controller.SetPowerSource([&power] { return power; });
+    Config().power_releaseOnBattery = true;
     const struct {
         const char* what;
-        std::function<void(App&)> change;
+        std::function<void()> change;
     } cases[] = {
-        {"a resolution applied", [](App& a) { a.ApplyResolution(0.5); }},
-        {"the default restored", [](App& a) { a.RestoreDefault(); }},
-        {"a tray command", [](App& a) { a.OnTrayCommand(Core::ID_TRAY_SET_10); }},
-        {"the tray's restore", [](App& a) { a.OnTrayCommand(Core::ID_TRAY_RESTORE); }},
+        {"a resolution applied", [this] { controller.ApplyResolution(0.5); }},
+        {"the default restored", [this] { controller.RestoreDefault(); }},
+        {"a tray command", [this] { TestAccess::OnTrayCommand(app, Core::ID_TRAY_SET_10); }},
+        {"the tray's restore", [this] { TestAccess::OnTrayCommand(app, Core::ID_TRAY_RESTORE); }},
         {"a game detected",
-         [](App& a) {
-             a.OnGameDetected({L"x.exe", L"X", 0.5});
+         [this] {
+             controller.OnGameDetected({L"x.exe", L"X", 0.5});
          }},
-        {"a game exited", [](App& a) { a.OnGameExited(); }},
+        {"a game exited", [this] { controller.OnGameExited(); }},
         {"a game event drained",
-         [](App& a) {
-             a.gameEvents.Push({false, {}});
-             a.DrainGameEvents();
+         [this] {
+             controller.PushGameEvent({false, {}});
+             controller.DrainGameEvents();
          }},
-        {"a toast", [](App& a) { a.ShowToast("Title", "text"); }},
+        {"a toast", [this] { controller.ShowToast("Title", "text"); }},
         {"the start-up re-apply",
-         [](App& a) {
-             a.config->lastResolutionMs = 0.5;
-             a.ReapplyLastResolution();
+         [this] {
+             Config().lastResolutionMs = 0.5;
+             controller.ReapplyLastResolution();
          }},
         {"mains power gone",
-         [&power](App& a) {
-             a.ApplyResolution(0.5);
-             a.frames.Drawn(0, {});
+         [this, &power] {
+             controller.ApplyResolution(0.5);
+             Frames().Drawn(0, {});
              power = Core::PowerState::Battery;
-             a.UpdatePowerState();
+             controller.UpdatePowerState();
          }},
     };
     for (const auto& c : cases) {
-        app.frames.Drawn(now, {});
-        ASSERT_FALSE(app.frames.Dirty());
-        c.change(app);
-        EXPECT_TRUE(app.frames.Dirty()) << c.what;
+        Frames().Drawn(now, {});
+        ASSERT_FALSE(Frames().Dirty());
+        c.change();
+        EXPECT_TRUE(Frames().Dirty()) << c.what;
     }
 }
 

@@ -15,16 +15,17 @@ class GamingModePage : public AppTest::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_TRUE(app.InitImGui());
-        spy.Attach(app);
-        app.eventObserver = [this](const std::string& name, const nlohmann::json& params) {
+        ASSERT_TRUE(InitImGui());
+        spy.Attach(controller);
+        controller.SetEventObserver([this](const std::string& name, const nlohmann::json& params) {
             events.emplace_back(name, params);
-        };
-        app.currentPage = static_cast<int>(Page::GamingMode);
+        });
+        CurrentPage() = Ui::Page::GamingMode;
         driver.Frame();
     }
 
     nlohmann::json SavedConfig() const { return nlohmann::json::parse(ConfigFile()); }
+    Core::GameMonitor& Monitor() { return *TestAccess::Monitor(controller); }
 
     AppTest::MonitorSpy spy;
     AppTest::ClickDriver driver{app};
@@ -32,13 +33,13 @@ protected:
 };
 
 TEST_F(GamingModePage, SwitchingDetectionOnStartsTheMonitorOnTheCurrentProfiles) {
-    app.profiles->profiles = {{L"a.exe", L"A", 0.5}, {L"b.exe", L"B", 2.0}};
-    app.config->autoMode_windowFocusMode = true; // stored earlier: the monitor must follow it
+    Profiles().profiles = {{L"a.exe", L"A", 0.5}, {L"b.exe", L"B", 2.0}};
+    Config().autoMode_windowFocusMode = true; // stored earlier: the monitor must follow it
     driver.Click("Enable game detection");
 
-    EXPECT_TRUE(app.config->autoMode_enabled);
+    EXPECT_TRUE(controller.Settings().autoMode_enabled);
     EXPECT_EQ(SavedConfig()["autoMode_enabled"], true);
-    EXPECT_TRUE(spy.WaitForList(app.profiles->profiles)) << "the running worker scans the page's list";
+    EXPECT_TRUE(spy.WaitForList(controller.Profiles())) << "the running worker scans the page's list";
     EXPECT_TRUE(spy.WaitFor([](auto& s) { return s.fullScreenChecks > 0; }));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].first, "auto_mode_toggled");
@@ -48,32 +49,32 @@ TEST_F(GamingModePage, SwitchingDetectionOnStartsTheMonitorOnTheCurrentProfiles)
 }
 
 TEST_F(GamingModePage, SwitchingOffClearsTheGameAndSetsIdleWithoutAToast) {
-    app.config->autoMode_enabled = true;
-    app.config->autoMode_idleResMs = 2.0;
-    app.profiles->profiles = {{L"game.exe", L"The Game", 0.5}};
-    app.monitor->SetProfiles(app.profiles->profiles);
+    Config().autoMode_enabled = true;
+    Config().autoMode_idleResMs = 2.0;
+    Profiles().profiles = {{L"game.exe", L"The Game", 0.5}};
+    Monitor().SetProfiles(controller.Profiles());
     spy.SetGameRunning(true);
-    app.monitor->Start();
+    Monitor().Start();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!app.gameActive && std::chrono::steady_clock::now() < deadline) {
+    while (!controller.GameActive() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        app.DrainGameEvents();
+        controller.DrainGameEvents();
     }
-    ASSERT_TRUE(app.gameActive);
-    ASSERT_EQ(app.toastTitle, "Game Detected: The Game");
-    app.toastTitle.clear();
+    ASSERT_TRUE(controller.GameActive());
+    ASSERT_EQ(ToastTitle(), "Game Detected: The Game");
+    ToastSlot().title.clear();
     kernel.setCalls.clear();
     events.clear();
 
     driver.Click("Enable game detection");
 
-    EXPECT_FALSE(app.gameActive);
-    EXPECT_TRUE(app.activeGameName.empty());
+    EXPECT_FALSE(controller.GameActive());
+    EXPECT_TRUE(controller.ActiveGameName().empty());
     EXPECT_EQ(kernel.setCalls, (std::vector<std::pair<std::uint32_t, bool>>{{20000u, true}}));
-    EXPECT_TRUE(app.timer->active.load());
-    EXPECT_EQ(app.timer->currentUnits.load(), 20000u);
-    EXPECT_TRUE(app.toastTitle.empty()) << "no toast: " << app.toastTitle;
-    EXPECT_EQ(app.tray->Tooltip(), L"Quorvane \u2014 2.000 ms active");
+    EXPECT_TRUE(Timer().active.load());
+    EXPECT_EQ(Timer().currentUnits.load(), 20000u);
+    EXPECT_TRUE(ToastTitle().empty()) << "no toast: " << ToastTitle();
+    EXPECT_EQ(Tooltip(), L"Quorvane \u2014 2.000 ms active");
     const nlohmann::json saved = SavedConfig();
     EXPECT_EQ(saved["autoMode_enabled"], false);
     EXPECT_EQ(saved["lastResolutionMs"], 0.5) << "set directly: the last applied value stays the game's";
@@ -85,35 +86,35 @@ TEST_F(GamingModePage, SwitchingOffClearsTheGameAndSetsIdleWithoutAToast) {
     const int scans = spy.Scans();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(spy.Scans(), scans);
-    app.DrainGameEvents();
+    controller.DrainGameEvents();
     driver.Frame();
-    EXPECT_FALSE(app.gameActive);
+    EXPECT_FALSE(controller.GameActive());
 }
 
 TEST_F(GamingModePage, RefusedIdleSetShowsNothingButStillSaves) {
-    app.config->autoMode_enabled = true;
-    app.monitor->Start();
+    Config().autoMode_enabled = true;
+    Monitor().Start();
     kernel.setStatus = static_cast<std::int32_t>(0xC000000D);
     driver.Click("Enable game detection");
-    EXPECT_FALSE(app.timer->active.load());
-    EXPECT_EQ(app.tray->Tooltip(), L"Quorvane");
+    EXPECT_FALSE(Timer().active.load());
+    EXPECT_EQ(Tooltip(), L"Quorvane");
     EXPECT_EQ(SavedConfig()["autoMode_enabled"], false);
 }
 
 TEST_F(GamingModePage, FullScreenFallbackSetsTheMonitorsMode) {
     // Detection off: the setting and the mode still change, for when it runs.
     driver.Click("Full-screen fallback");
-    EXPECT_TRUE(app.config->autoMode_windowFocusMode);
+    EXPECT_TRUE(controller.Settings().autoMode_windowFocusMode);
     EXPECT_EQ(SavedConfig()["autoMode_windowFocusMode"], true);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].first, "window_focus_mode_toggled");
     EXPECT_EQ(events[0].second, (nlohmann::json{{"enabled", true}}));
 
-    app.monitor->Start(); // mode 2: the full-screen test runs when no profile matched
+    Monitor().Start(); // mode 2: the full-screen test runs when no profile matched
     EXPECT_TRUE(spy.WaitFor([](auto& s) { return s.fullScreenChecks > 0; }));
 
     driver.Click("Full-screen fallback"); // mode 0: process scan only
-    EXPECT_FALSE(app.config->autoMode_windowFocusMode);
+    EXPECT_FALSE(controller.Settings().autoMode_windowFocusMode);
     EXPECT_EQ(SavedConfig()["autoMode_windowFocusMode"], false);
     const int checks = spy.FullScreenChecks();
     const int scans = spy.Scans();
@@ -138,9 +139,9 @@ TEST_F(GamingModePage, DraggingASliderSavesEveryChangeAndAppliesNothing) {
     ASSERT_EQ(saved.size(), 3u);
     EXPECT_LT(saved[0], saved[1]);
     EXPECT_LT(saved[1], saved[2]);
-    EXPECT_EQ(saved[2], app.config->autoMode_idleResMs);
-    EXPECT_GT(app.config->autoMode_idleResMs, 0.5);
-    EXPECT_LT(app.config->autoMode_idleResMs, 15.625);
+    EXPECT_EQ(saved[2], controller.Settings().autoMode_idleResMs);
+    EXPECT_GT(controller.Settings().autoMode_idleResMs, 0.5);
+    EXPECT_LT(controller.Settings().autoMode_idleResMs, 15.625);
     EXPECT_EQ(SavedConfig()["autoMode_gameResMs"], 0.5) << "the other slider is untouched";
     EXPECT_TRUE(kernel.setCalls.empty());
     EXPECT_TRUE(events.empty());

@@ -21,11 +21,11 @@ class Keyboard : public AppTest::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_TRUE(app.InitImGui());
-        app.eventObserver = [this](const std::string& name, const nlohmann::json& params) {
+        ASSERT_TRUE(InitImGui());
+        controller.SetEventObserver([this](const std::string& name, const nlohmann::json& params) {
             events.emplace_back(name, params);
-        };
-        app.profiles->profiles = {{L"cs2.exe", L"Counter-Strike 2", 0.5}, {L"valorant.exe", L"Valorant", 1.0}};
+        });
+        Profiles().profiles = {{L"cs2.exe", L"Counter-Strike 2", 0.5}, {L"valorant.exe", L"Valorant", 1.0}};
         driver.Frame();
     }
 
@@ -84,8 +84,8 @@ TEST_F(Keyboard, TabWalksTheSidebarThenEveryControlOfThePageInDrawingOrder) {
     // table (see below).
     const std::set<std::string> notControls = {"##update_status", "##fb_result", "cs2.exe", "valorant.exe"};
     for (int page = 0; page < 5; ++page) {
-        app.currentPage = page;
-        if (page == 2) app.profilesPage = {0, true}; // a row selected and the editor open
+        CurrentPage() = static_cast<Ui::Page>(page);
+        if (page == 2) ProfilesPage() = {0, true}; // a row selected and the editor open
         driver.Frame();
         driver.Frame();
         std::vector<std::string> expected;
@@ -108,13 +108,13 @@ TEST_F(Keyboard, TabWalksTheSidebarThenEveryControlOfThePageInDrawingOrder) {
 TEST_F(Keyboard, EnterAndSpaceActivateWhatHasTheFocus) {
     TabTo("nav Profiles");
     Press(ImGuiKey_Enter);
-    EXPECT_EQ(app.currentPage, 2);
+    EXPECT_EQ(shell.CurrentPage(), Ui::Page::Profiles);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().second.at("section"), "Profiles");
 
     TabTo("nav Dashboard");
     Press(ImGuiKey_Space);
-    EXPECT_EQ(app.currentPage, 0);
+    EXPECT_EQ(shell.CurrentPage(), Ui::Page::Dashboard);
 
     // The performance-mode cards draw themselves: they still take the keyboard.
     TabTo("ULTRA LOW");
@@ -123,18 +123,18 @@ TEST_F(Keyboard, EnterAndSpaceActivateWhatHasTheFocus) {
     ASSERT_EQ(AppTest::kernel.setCalls.size(), 1u);
     EXPECT_EQ(AppTest::kernel.setCalls[0], (std::pair<std::uint32_t, bool>{5000, true}));
 
-    app.currentPage = 4;
+    CurrentPage() = Ui::Page::Settings;
     driver.Frame();
-    const bool before = app.config->ui_minimizeToTray;
+    const bool before = Config().ui_minimizeToTray;
     TabTo("Minimize to tray on close");
     Press(ImGuiKey_Space);
-    EXPECT_EQ(app.config->ui_minimizeToTray, !before);
+    EXPECT_EQ(Config().ui_minimizeToTray, !before);
 }
 
 TEST_F(Keyboard, TheProfileRowsAreReachedInsideTheirTable) {
-    app.currentPage = 2;
-    app.profilesPage.profileEditIndex = 0;
-    app.profilesPage.profileEditOpen = true;
+    CurrentPage() = Ui::Page::Profiles;
+    ProfilesPage().profileEditIndex = 0;
+    ProfilesPage().profileEditOpen = true;
     driver.Frame();
     TabTo("##profiles");
     Press(ImGuiKey_Enter); // in: the focus lands on the header row
@@ -143,13 +143,13 @@ TEST_F(Keyboard, TheProfileRowsAreReachedInsideTheirTable) {
     Press(ImGuiKey_DownArrow);
     EXPECT_EQ(Focused(), "valorant.exe");
     Press(ImGuiKey_Space);
-    EXPECT_EQ(app.profilesPage.profileEditIndex, 1);
+    EXPECT_EQ(ProfilesPage().profileEditIndex, 1);
     // Escape leaves the table and keeps the editor; the next one cancels it.
     Press(ImGuiKey_Escape);
     EXPECT_EQ(Focused(), "##profiles");
-    EXPECT_TRUE(app.profilesPage.profileEditOpen);
+    EXPECT_TRUE(ProfilesPage().profileEditOpen);
     Press(ImGuiKey_Escape);
-    EXPECT_FALSE(app.profilesPage.profileEditOpen);
+    EXPECT_FALSE(ProfilesPage().profileEditOpen);
 }
 
 TEST_F(Keyboard, CtrlAndADigitOpensThePage) {
@@ -157,7 +157,7 @@ TEST_F(Keyboard, CtrlAndADigitOpensThePage) {
     for (int i : {4, 1, 3, 0, 2}) {
         events.clear();
         Press(static_cast<ImGuiKey>(ImGuiKey_1 + i), ImGuiMod_Ctrl);
-        EXPECT_EQ(app.currentPage, i);
+        EXPECT_EQ(shell.CurrentPage(), static_cast<Ui::Page>(i));
         ASSERT_EQ(events.size(), 1u) << labels[i];
         EXPECT_EQ(events[0].first, "section_view");
         EXPECT_EQ(events[0].second.at("section"), labels[i]);
@@ -165,7 +165,7 @@ TEST_F(Keyboard, CtrlAndADigitOpensThePage) {
     // A digit alone, or with Ctrl and Shift, is left to the fields.
     Press(ImGuiKey_1);
     Press(ImGuiKey_1, ImGuiMod_Shift);
-    EXPECT_EQ(app.currentPage, 2);
+    EXPECT_EQ(shell.CurrentPage(), Ui::Page::Profiles);
 
     // The focus was on a control of the page left behind: it moves to the new page's
     // sidebar entry, and Tab goes on into the page.
@@ -178,31 +178,31 @@ TEST_F(Keyboard, CtrlAndADigitOpensThePage) {
 }
 
 TEST_F(Keyboard, EscapeClosesTheFeedbackDialogUnlessASendIsInFlight) {
-    app.currentPage = 4;
-    app.settingsPage.feedbackOpen = true;
+    CurrentPage() = Ui::Page::Settings;
+    SettingsPage().feedbackOpen = true;
     driver.Frame();
-    app.settingsPage.feedbackSend->feedbackSending = 1;
+    SettingsPage().feedbackSend->feedbackSending = 1;
     Press(ImGuiKey_Escape);
-    EXPECT_TRUE(app.settingsPage.feedbackOpen) << "refused while sending, like the close box";
+    EXPECT_TRUE(SettingsPage().feedbackOpen) << "refused while sending, like the close box";
 
-    app.settingsPage.feedbackSend->feedbackSending = 0;
+    SettingsPage().feedbackSend->feedbackSending = 0;
     Press(ImGuiKey_Escape);
-    EXPECT_FALSE(app.settingsPage.feedbackOpen);
+    EXPECT_FALSE(SettingsPage().feedbackOpen);
 }
 
 TEST_F(Keyboard, EscapeCancelsTheProfileEditor) {
-    app.currentPage = 2;
-    app.profilesPage.profileEditIndex = 0;
-    app.profilesPage.profileEditOpen = true;
+    CurrentPage() = Ui::Page::Profiles;
+    ProfilesPage().profileEditIndex = 0;
+    ProfilesPage().profileEditOpen = true;
     driver.Frame();
     ASSERT_TRUE(driver.Has("##ep"));
     driver.Click("##en");
     driver.SelectAll();
     driver.Type("Changed");
     Press(ImGuiKey_Escape);
-    EXPECT_FALSE(app.profilesPage.profileEditOpen);
+    EXPECT_FALSE(ProfilesPage().profileEditOpen);
     EXPECT_FALSE(driver.Has("##ep"));
-    EXPECT_EQ(app.profiles->profiles[0].name, L"Counter-Strike 2") << "nothing saved";
+    EXPECT_EQ(controller.Profiles()[0].name, L"Counter-Strike 2") << "nothing saved";
 }
 
 } // namespace

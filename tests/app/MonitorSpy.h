@@ -2,7 +2,7 @@
 // A real Core::GameMonitor whose detection tests are fakes that record what the worker
 // saw: how many cycles ran, which profile list it scanned, whether the full-screen test
 // ran. The state is shared with the worker, so it outlives whichever of them ends last.
-#include "app/App.h"
+#include "support/TestAccess.h"
 
 #include <chrono>
 #include <functional>
@@ -23,13 +23,15 @@ struct MonitorSpy {
     };
     std::shared_ptr<State> state = std::make_shared<State>();
 
-    // Builds the monitor for `app` (1 ms between cycles) with the program's callbacks:
-    // the worker only queues the events, the main thread runs them (DrainGameEvents).
-    void Attach(App& app) {
-        app.monitor = Make();
-        App* target = &app;
-        app.monitor->onGameDetected = [target](const Core::GameProfile& p) { target->gameEvents.Push({true, p}); };
-        app.monitor->onGameExited = [target] { target->gameEvents.Push({false, {}}); };
+    // Builds the monitor for `controller` (1 ms between cycles) with the program's
+    // callbacks: the worker only queues the events, the main thread runs them
+    // (DrainGameEvents).
+    void Attach(Controller& controller) {
+        auto& monitor = TestAccess::Monitor(controller);
+        monitor = Make();
+        Controller* target = &controller;
+        monitor->onGameDetected = [target](const Core::GameProfile& p) { target->PushGameEvent({true, p}); };
+        monitor->onGameExited = [target] { target->PushGameEvent({false, {}}); };
     }
 
     // A monitor over the spy's fakes (1 ms between cycles), without callbacks.

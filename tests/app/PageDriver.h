@@ -1,8 +1,8 @@
 #pragma once
-// Drives the real interface of an App headless: whole frames of BuildFrame with a built
+// Drives the real interface of the program headless: whole frames of BuildFrame with a built
 // font atlas and no window, mouse input through the library's event queue, and lookups of
 // the child windows (cards, tiles) a frame drew, by their id.
-#include "app/App.h"
+#include "support/TestAccess.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -29,9 +29,9 @@ public:
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize = size;
         io.DeltaTime = 1.0f / 60.0f;
-        app.SampleTimer();
+        TestAccess::ControllerOf(app).SampleTimer();
         ImGui::NewFrame();
-        app.BuildFrame(size.x, size.y);
+        TestAccess::BuildFrame(app, size.x, size.y);
         ImGui::Render();
     }
 

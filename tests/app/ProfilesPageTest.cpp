@@ -74,16 +74,17 @@ class ProfilesPage : public AppTest::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_TRUE(app.InitImGui());
-        spy.Attach(app);
-        app.monitor->SetProfiles(app.profiles->profiles);
-        app.monitor->Start();
-        app.eventObserver = [this](const std::string& name, const nlohmann::json& params) {
+        ASSERT_TRUE(InitImGui());
+        spy.Attach(controller);
+        TestAccess::Monitor(controller)->SetProfiles(controller.Profiles());
+        TestAccess::Monitor(controller)->Start();
+        controller.SetEventObserver([this](const std::string& name, const nlohmann::json& params) {
             events.emplace_back(name, params);
-        };
-        app.currentPage = static_cast<int>(Page::Profiles);
+        });
+        CurrentPage() = Ui::Page::Profiles;
     }
 
+    Ui::ProfilesState& Editor() { return TestAccess::ProfilesPage(shell); }
     std::string ProfilesFile() const { return StoreTest::ReadBytes(folder.File("profiles.json")); }
     nlohmann::json SavedProfiles() const { return nlohmann::json::parse(ProfilesFile()); }
 
@@ -101,12 +102,13 @@ protected:
 };
 
 TEST_F(ProfilesPage, FilterShowsRowsMatchingEitherNameInAnyCase) {
-    app.profiles->profiles = {{L"cs2.exe", L"X", 0.5}, {L"a.exe", L"Tactics Squad", 1.0}, {L"b.exe", L"Other", 2.0}};
+    Profiles().profiles = {
+        {L"cs2.exe", L"X", 0.5}, {L"a.exe", L"Tactics Squad", 1.0}, {L"b.exe", L"Other", 2.0}};
     driver.Frame();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"cs2.exe", "a.exe", "b.exe"}));
     driver.Click("##filter");
     driver.Type("CS");
-    EXPECT_STREQ(app.profilesPage.filter, "CS");
+    EXPECT_STREQ(Editor().filter, "CS");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"cs2.exe", "a.exe"}));
     driver.SelectAll();
     driver.Type("zzz");
@@ -114,7 +116,7 @@ TEST_F(ProfilesPage, FilterShowsRowsMatchingEitherNameInAnyCase) {
 }
 
 TEST_F(ProfilesPage, AddEditAndRemoveReachTheFileAndTheMonitor) {
-    const std::size_t builtIn = app.profiles->profiles.size();
+    const std::size_t builtIn = controller.Profiles().size();
 
     driver.Click("+ Add");
     driver.Click("##ep");
@@ -122,20 +124,20 @@ TEST_F(ProfilesPage, AddEditAndRemoveReachTheFileAndTheMonitor) {
     driver.Click("##en");
     driver.Type("My Game");
     driver.Click("Save");
-    EXPECT_FALSE(app.profilesPage.profileEditOpen);
+    EXPECT_FALSE(Editor().profileEditOpen);
     nlohmann::json saved = SavedProfiles();
     ASSERT_EQ(saved.size(), builtIn + 1);
     EXPECT_EQ(saved.back(), (nlohmann::json{{"name", "My Game"}, {"process", "game.exe"}, {"resMs", 0.5}}));
-    EXPECT_TRUE(spy.WaitForList(app.profiles->profiles));
+    EXPECT_TRUE(spy.WaitForList(controller.Profiles()));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].first, "profile_created");
     EXPECT_EQ(events[0].second,
               (nlohmann::json{{"name", "My Game"}, {"process", "game.exe"}, {"resolution_ms", 0.5}}));
 
     driver.Click("game.exe"); // select the row: the editor opens on it
-    ASSERT_TRUE(app.profilesPage.profileEditOpen);
-    EXPECT_EQ(app.profilesPage.profileEditIndex, static_cast<int>(builtIn));
-    EXPECT_STREQ(app.profilesPage.profileEditName, "My Game");
+    ASSERT_TRUE(Editor().profileEditOpen);
+    EXPECT_EQ(Editor().profileEditIndex, static_cast<int>(builtIn));
+    EXPECT_STREQ(Editor().profileEditName, "My Game");
     driver.Click("##en");
     driver.SelectAll();
     driver.Type("Renamed");
@@ -144,7 +146,7 @@ TEST_F(ProfilesPage, AddEditAndRemoveReachTheFileAndTheMonitor) {
     ASSERT_EQ(saved.size(), builtIn + 1);
     EXPECT_EQ(saved.back()["name"], "Renamed");
     EXPECT_EQ(saved.back()["process"], "game.exe");
-    EXPECT_TRUE(spy.WaitForList(app.profiles->profiles));
+    EXPECT_TRUE(spy.WaitForList(controller.Profiles()));
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].first, "profile_updated");
     EXPECT_EQ(events[1].second["name"], "Renamed");
@@ -152,23 +154,23 @@ TEST_F(ProfilesPage, AddEditAndRemoveReachTheFileAndTheMonitor) {
     // The selection stayed: Remove is offered for it and takes it out everywhere.
     driver.Click("Remove");
     EXPECT_EQ(SavedProfiles().size(), builtIn);
-    EXPECT_EQ(app.profiles->profiles.size(), builtIn);
-    EXPECT_TRUE(spy.WaitForList(app.profiles->profiles));
-    EXPECT_EQ(app.profilesPage.profileEditIndex, -1);
-    EXPECT_FALSE(app.profilesPage.profileEditOpen);
+    EXPECT_EQ(controller.Profiles().size(), builtIn);
+    EXPECT_TRUE(spy.WaitForList(controller.Profiles()));
+    EXPECT_EQ(Editor().profileEditIndex, -1);
+    EXPECT_FALSE(Editor().profileEditOpen);
     driver.Frame();
     EXPECT_FALSE(driver.Has("Remove"));
     EXPECT_EQ(events.size(), 2u) << "a removal sends no usage event";
 }
 
 TEST_F(ProfilesPage, SavingWithoutAProcessNameChangesNothing) {
-    const std::vector<Core::GameProfile> before = app.profiles->profiles;
+    const std::vector<Core::GameProfile> before = controller.Profiles();
     driver.Click("+ Add");
     driver.Click("##en");
     driver.Type("Nameless");
     driver.Click("Save");
-    EXPECT_FALSE(app.profilesPage.profileEditOpen);
-    EXPECT_EQ(app.profiles->profiles.size(), before.size());
+    EXPECT_FALSE(Editor().profileEditOpen);
+    EXPECT_EQ(controller.Profiles().size(), before.size());
     EXPECT_TRUE(ProfilesFile().empty()) << "nothing saved";
     EXPECT_TRUE(events.empty());
 }
@@ -177,17 +179,17 @@ TEST_F(ProfilesPage, LongNamesAreCutAtACharacterBoundaryAndSaveIntact) {
     // 126 + 2 and 125 + 3 bytes: a cut at 127 bytes would split the last character.
     const std::string name = std::string(126, 'n') + "\xC3\xA9";
     const std::string process = std::string(125, 'p') + "\xE2\x82\xAC";
-    app.profiles->profiles = {{Core::Utf8ToWide(process), Core::Utf8ToWide(name), 1.0}};
+    Profiles().profiles = {{Core::Utf8ToWide(process), Core::Utf8ToWide(name), 1.0}};
     driver.Click(process);
-    ASSERT_TRUE(app.profilesPage.profileEditOpen);
-    EXPECT_EQ(std::string(app.profilesPage.profileEditName), std::string(126, 'n'));
-    EXPECT_EQ(std::string(app.profilesPage.profileEditProcess), std::string(125, 'p'));
+    ASSERT_TRUE(Editor().profileEditOpen);
+    EXPECT_EQ(std::string(Editor().profileEditName), std::string(126, 'n'));
+    EXPECT_EQ(std::string(Editor().profileEditProcess), std::string(125, 'p'));
     driver.Click("Save");
     const nlohmann::json saved = SavedProfiles();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0]["name"], std::string(126, 'n'));
     EXPECT_EQ(saved[0]["process"], std::string(125, 'p'));
-    EXPECT_EQ(app.profiles->profiles[0].name, std::wstring(126, L'n'));
+    EXPECT_EQ(controller.Profiles()[0].name, std::wstring(126, L'n'));
 }
 
 } // namespace

@@ -12,16 +12,17 @@ class SaveReport : public AppFixture {
 protected:
     // The settings loaded again, as at start-up, through `read`.
     void ReloadConfig(Core::StoreFile::Reader read = Core::ReadFileBytes) {
-        app.config = std::make_unique<Core::AppConfig>();
-        app.config->file.read = std::move(read);
-        app.config->file.busyWaitMs = 0;
-        app.config->Load();
+        Core::AppConfig& config = Config();
+        config = Core::AppConfig{};
+        config.file.read = std::move(read);
+        config.file.busyWaitMs = 0;
+        config.Load();
     }
     // The toast the controller raised since the last call, if any.
     std::string TakeToast() {
-        std::string shown = app.toastTitle.empty() ? "" : app.toastTitle + ": " + app.toastMessage;
-        app.toastTitle.clear();
-        app.toastMessage.clear();
+        std::string shown = ToastTitle().empty() ? "" : ToastTitle() + ": " + ToastMessage();
+        ToastSlot().title.clear();
+        ToastSlot().message.clear();
         return shown;
     }
 };
@@ -31,16 +32,16 @@ TEST_F(SaveReport, CopyOfARejectedFileIsTriedOnceAndSavingGoesOn) {
     StoreTest::WriteBytes(folder.File("config.json.bad") / "inside", "a folder where the copy would go");
     ReloadConfig();
 
-    app.ApplyResolution(0.5);
+    controller.ApplyResolution(0.5);
     TakeToast();
-    app.CheckSaves(1000);
+    controller.CheckSaves(1000);
     EXPECT_EQ(TakeToast(), "Old settings not kept: Access to config.json.bad was denied");
     EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 0.5,"), std::string::npos);
 
-    app.ApplyResolution(0.75);
+    controller.ApplyResolution(0.75);
     TakeToast();
     for (std::uint64_t t = 2000; t <= 4000; t += 1000)
-        app.CheckSaves(t);
+        controller.CheckSaves(t);
     EXPECT_EQ(TakeToast(), "");
     EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 0.75,"), std::string::npos);
 }
@@ -59,32 +60,32 @@ TEST_F(SaveReport, FailingSaveIsTriedAgainEachSecondAndReportedOnce) {
         return r;
     });
 
-    app.ApplyResolution(0.5);
+    controller.ApplyResolution(0.5);
     TakeToast();
-    app.CheckSaves(10000);
+    controller.CheckSaves(10000);
     EXPECT_EQ(TakeToast(), "") << "a file held for a moment raises no alarm";
     const int readsBefore = *reads;
-    app.CheckSaves(11000);
+    controller.CheckSaves(11000);
     EXPECT_EQ(TakeToast(), "Settings not saved: config.json is in use by another program");
-    app.CheckSaves(11500);
-    app.CheckSaves(12000);
+    controller.CheckSaves(11500);
+    controller.CheckSaves(12000);
     EXPECT_EQ(*reads, readsBefore + 2) << "one try per second";
     EXPECT_EQ(TakeToast(), "") << "reported once";
     EXPECT_EQ(ConfigFile(), user);
 
     *held = false;
-    app.CheckSaves(13000);
+    controller.CheckSaves(13000);
     EXPECT_EQ(TakeToast(), "");
     EXPECT_EQ(StoreTest::ReadBytes(folder.File("config.json.bad")), user);
     EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 0.5,"), std::string::npos);
 
     *held = true; // a new run of failures is reported again
     StoreTest::WriteBytes(folder.File("config.json"), user);
-    app.config->Load();
-    app.ApplyResolution(0.25);
+    Config().Load();
+    controller.ApplyResolution(0.25);
     TakeToast();
-    app.CheckSaves(14000);
-    app.CheckSaves(15000);
+    controller.CheckSaves(14000);
+    controller.CheckSaves(15000);
     EXPECT_EQ(TakeToast(), "Settings not saved: config.json is in use by another program");
 }
 
@@ -93,17 +94,17 @@ TEST_F(SaveReport, UnreadableFileOutlivesTheRun) {
     StoreTest::WriteBytes(folder.File("profiles.json"), user);
     {
         App run;
-        run.config = std::make_unique<Core::AppConfig>();
-        run.config->Load();
-        run.profiles = std::make_unique<Core::ProfileStore>();
-        run.profiles->file.read = [](const std::wstring&, std::string&, std::uint64_t) {
+        Controller& runController = TestAccess::ControllerOf(run);
+        runController.LoadStores();
+        // Read again as at start-up, with the file kept from being read this time.
+        Core::ProfileStore& runProfiles = TestAccess::Profiles(runController);
+        runProfiles.file.read = [](const std::wstring&, std::string&, std::uint64_t) {
             Core::FileResult r;
             r.problem = Core::FileProblem::Denied;
             return r;
         };
-        run.profiles->Load();
-        run.profiles->profiles.push_back({L"new.exe", L"New", 1.0});
-        run.profiles->Save();
+        runProfiles.Load();
+        runController.AddProfile({L"new.exe", L"New", 1.0});
     } // the last save of the run, with its short wait
     EXPECT_EQ(StoreTest::ReadBytes(folder.File("profiles.json")), user);
 }

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "PageDriver.h"
 
+#include "core/AppVersion.h"
 #include "core/effect/TimerScope.h"
 #include "ui/ItemProbe.h"
 #include "ui/Scale.h"
@@ -14,12 +15,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -52,48 +55,76 @@ std::map<ImU32, Box> ShapesByColour(const ImDrawList& list) {
     return boxes;
 }
 
+// The verdict the Effect Check tab explains. The controller reads it from the system, and
+// only TestAccess::TimerScope can set another one; without it the scene fails rather than
+// show the native verdict in its place.
+template <typename Access = TestAccess>
+void SetTimerScope(Controller& controller, const Core::TimerScopeVerdict& verdict) {
+    if constexpr (requires { Access::TimerScope(controller) = verdict; })
+        Access::TimerScope(controller) = verdict;
+    else
+        ADD_FAILURE() << "TestAccess::TimerScope(Controller&) is needed to set the timer scope";
+}
+
+// An update found by a check, as the Settings page then shows it (status line and Download
+// button); the check's toast is no part of the scene.
+void FindUpdate(Controller& controller) {
+    Core::UpdateCheckResult result;
+    result.status = Core::UpdateStatus::UpdateAvailable;
+    result.currentVersion = kAppVersion;
+    result.latestVersion = "9.9";
+    result.downloadUrl = "https://example.invalid/download";
+    controller.SetUpdateCheck([result] { return result; });
+    controller.StartUpdateCheck(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (controller.UpdateCheck().checking && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        controller.PollUpdateCheck();
+    }
+    EXPECT_EQ(controller.UpdateCheck().statusText, "Update available: v9.9");
+    EXPECT_EQ(controller.UpdateCheck().downloadUrl, "https://example.invalid/download");
+    TestAccess::ToastSlot(controller).title.clear();
+}
+
 // A page in a state that shows most of what it can draw.
 struct Scene {
     const char* name;
-    int page;
+    Ui::Page page;
     const char* tab; // Benchmark tab to select, or null
-    std::function<void(App&)> prepare;
+    std::function<void(Controller&, Ui::Shell&)> prepare;
 };
 
 const Scene kScenes[] = {
-    {"Dashboard", 0, nullptr,
-     [](App& a) {
+    {"Dashboard", Ui::Page::Dashboard, nullptr,
+     [](Controller&, Ui::Shell& s) {
          // A full, flat history: the graph does not depend on when the wall clock sampled it.
-         a.resDisplayMs = 0.5f;
-         for (float& level : a.precisionHistory.samples) level = 1.0f;
+         // The readout shows the 0.5 ms applied in SetUp from its first frame on.
+         for (float& level : TestAccess::History(s).samples) level = 1.0f;
      }},
-    {"Gaming Mode", 1, nullptr,
-     [](App& a) {
-         a.gameActive = true;
-         a.activeGameName = L"cs2.exe";
+    {"Gaming Mode", Ui::Page::GamingMode, nullptr,
+     [](Controller& c, Ui::Shell&) { TestAccess::SetDetectedGame(c, true, L"cs2.exe"); }},
+    {"Profiles with the editor", Ui::Page::Profiles, nullptr,
+     [](Controller& c, Ui::Shell& s) {
+         TestAccess::Profiles(c).profiles = {{L"cs2.exe", L"Counter-Strike 2", 0.5},
+                                             {L"valorant.exe", L"Valorant", 1.0}};
+         TestAccess::ProfilesPage(s).profileEditIndex = 0;
+         TestAccess::ProfilesPage(s).profileEditOpen = true;
      }},
-    {"Profiles with the editor", 2, nullptr,
-     [](App& a) {
-         a.profiles->profiles = {{L"cs2.exe", L"Counter-Strike 2", 0.5}, {L"valorant.exe", L"Valorant", 1.0}};
-         a.profilesPage.profileEditIndex = 0;
-         a.profilesPage.profileEditOpen = true;
-     }},
-    {"Live monitor", 3, "Live Monitor", [](App&) {}},
-    {"Effect check", 3, "Effect Check",
-     [](App& a) {
+    {"Live monitor", Ui::Page::Benchmark, "Live Monitor", [](Controller&, Ui::Shell&) {}},
+    {"Effect check", Ui::Page::Benchmark, "Effect Check",
+     [](Controller& c, Ui::Shell&) {
          // Windows 11 without the value: the offer to set it.
          Core::SystemFacts facts;
          facts.major = 10;
          facts.build = 22631;
          facts.throttlingOptOut = true;
-         a.timerScope = Core::AssessTimerScope(facts);
+         SetTimerScope(c, Core::AssessTimerScope(facts));
      }},
-    {"Best resolution", 3, "Best Resolution", [](App&) {}},
-    {"Settings with the feedback dialog", 4, nullptr,
-     [](App& a) {
-         a.settingsPage.updateStatusText = "Update available: v9.9";
-         a.settingsPage.updateDownloadUrl = "https://example.invalid/download";
-         a.settingsPage.feedbackOpen = true;
+    {"Best resolution", Ui::Page::Benchmark, "Best Resolution", [](Controller&, Ui::Shell&) {}},
+    {"Settings with the feedback dialog", Ui::Page::Settings, nullptr,
+     [](Controller& c, Ui::Shell& s) {
+         FindUpdate(c);
+         TestAccess::SettingsPage(s).feedbackOpen = true;
      }},
 };
 
@@ -107,11 +138,11 @@ class ScaledLayout : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_TRUE(app.InitImGui());
+        ASSERT_TRUE(InitImGui());
         Ui::SetItemProbe([this](const char* label, const ImVec2& min, const ImVec2& max) {
             items[label] = {min.x, min.y, max.x, max.y};
         });
-        app.ApplyResolution(0.5); // the top bar shows the held value with its marker
+        controller.ApplyResolution(0.5); // the top bar shows the held value with its marker
     }
     void TearDown() override { Ui::SetItemProbe({}); }
 
@@ -119,8 +150,8 @@ protected:
     // that DPI: nothing laid out at another scale (window sizes, table columns) carries over.
     void StartAt(float scale) {
         ImGui::DestroyContext();
-        app.InitImGui();
-        app.ApplyDpi(scale);
+        InitImGui();
+        TestAccess::ApplyDpi(app, scale);
     }
 
     static ImVec2 ClientSize(float scale) {
@@ -129,8 +160,8 @@ protected:
 
     Layout Draw(const Scene& scene, float scale) {
         StartAt(scale);
-        app.currentPage = scene.page;
-        scene.prepare(app);
+        CurrentPage() = scene.page;
+        scene.prepare(controller, shell);
         PageDriver driver(app, ClientSize(scale));
         driver.Frame();
         if (scene.tab != nullptr) PageDriver::SelectTab(scene.tab);
@@ -249,8 +280,8 @@ TEST_F(ScaledLayout, PlanCardFitsAndTopBarLineSpansTheWindow) {
 TEST_F(ScaledLayout, ToastScalesWithItsTexts) {
     const auto draw = [&](float scale) {
         StartAt(scale);
-        app.ShowToast("Timer Resolution Applied", "0.500 ms");
-        app.toastTick -= 1000; // fully faded in
+        controller.ShowToast("Timer Resolution Applied", "0.500 ms");
+        ToastSlot().tick -= 1000; // fully faded in
         PageDriver driver(app, ClientSize(scale));
         driver.Frame();
         // Shadow, fill, outline, strip and the two texts, each in its own colour.
@@ -273,8 +304,8 @@ TEST_F(ScaledLayout, ToastScalesWithItsTexts) {
 }
 
 TEST_F(ScaledLayout, FeedbackDialogTakesItsScaledWidthWhenTheScaleChangesWhileOpen) {
-    app.currentPage = 4;
-    app.settingsPage.feedbackOpen = true;
+    CurrentPage() = Ui::Page::Settings;
+    SettingsPage().feedbackOpen = true;
     PageDriver driver(app);
     const auto dialog = [] { return ImGui::FindWindowByName("Send Feedback"); };
     const auto settle = [&] {
@@ -289,7 +320,7 @@ TEST_F(ScaledLayout, FeedbackDialogTakesItsScaledWidthWhenTheScaleChangesWhileOp
     EXPECT_EQ(dialog()->Size.x, 500.0f);
 
     for (float s : {1.5f, 1.0f}) {
-        app.ApplyDpi(s);
+        TestAccess::ApplyDpi(app, s);
         driver.SetClientSize(ClientSize(s));
         settle();
         EXPECT_EQ(dialog()->Size.x, 440.0f * s) << s;

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "ClickDriver.h"
 
+#include "core/AppVersion.h"
 #include "core/config/AutoStart.h"
 #include "net/Endpoints.h"
 #include "support/FakeTransport.h"
@@ -58,12 +59,13 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         Core::AutoStart::SetEnabled(false); // the native registration is process-wide
-        ASSERT_TRUE(app.InitImGui());
-        app.eventObserver = [this](const std::string& name, const nlohmann::json& params) {
-            events.push_back({name, params, app.telemetry && app.telemetry->enabled.load()});
-        };
-        app.settingsPage.openAddress = [this](const std::string& address) { opened.push_back(address); };
-        app.currentPage = static_cast<int>(Page::Settings);
+        ASSERT_TRUE(InitImGui());
+        controller.SetEventObserver([this](const std::string& name, const nlohmann::json& params) {
+            const auto& telemetry = TestAccess::Telemetry(controller);
+            events.push_back({name, params, telemetry && telemetry->enabled.load()});
+        });
+        shell.SetOpenAddress([this](const std::string& address) { opened.push_back(address); });
+        CurrentPage() = Ui::Page::Settings;
         driver.Frame();
     }
     void TearDown() override { Core::AutoStart::SetEnabled(false); }
@@ -73,17 +75,17 @@ protected:
     // Polls as the frames do until the running check has been taken.
     void FinishCheck() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (app.settingsPage.updateChecking && std::chrono::steady_clock::now() < deadline) {
+        while (controller.UpdateCheck().checking && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            app.PollUpdateCheck();
+            controller.PollUpdateCheck();
         }
-        ASSERT_FALSE(app.settingsPage.updateChecking) << "the check never finished";
+        ASSERT_FALSE(controller.UpdateCheck().checking) << "the check never finished";
         driver.Frame();
     }
 
     void RunCheck(bool silent, const UpdateCheckResult& result) {
-        app.settingsPage.checkForUpdates = [result] { return result; };
-        app.StartUpdateCheck(silent);
+        controller.SetUpdateCheck([result] { return result; });
+        controller.StartUpdateCheck(silent);
         FinishCheck();
     }
 
@@ -127,19 +129,20 @@ TEST_F(SettingsPage, EveryCheckResultBecomesStatusToastAndEvent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status + std::string(c.silent ? " (silent)" : ""));
-        app.toastTitle.clear();
-        app.toastMessage.clear();
+        ToastSlot().title.clear();
+        ToastSlot().message.clear();
         events.clear();
 
-        app.settingsPage.checkForUpdates = [r = c.result] { return r; };
-        app.StartUpdateCheck(c.silent);
-        EXPECT_EQ(app.settingsPage.updateStatusText, "Checking...");
-        EXPECT_TRUE(app.settingsPage.updateDownloadUrl.empty()) << "a new check withdraws the last download";
+        controller.SetUpdateCheck([r = c.result] { return r; });
+        controller.StartUpdateCheck(c.silent);
+        EXPECT_EQ(controller.UpdateCheck().statusText, "Checking...");
+        EXPECT_TRUE(controller.UpdateCheck().downloadUrl.empty())
+            << "a new check withdraws the last download";
         FinishCheck();
 
-        EXPECT_EQ(app.settingsPage.updateStatusText, c.status);
-        EXPECT_EQ(app.toastTitle, c.toastTitle);
-        EXPECT_EQ(app.toastMessage, c.toastMessage);
+        EXPECT_EQ(controller.UpdateCheck().statusText, c.status);
+        EXPECT_EQ(ToastTitle(), c.toastTitle);
+        EXPECT_EQ(ToastMessage(), c.toastMessage);
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].name, c.event);
         EXPECT_EQ(events[0].params, c.params);
@@ -152,22 +155,22 @@ TEST_F(SettingsPage, EveryCheckResultBecomesStatusToastAndEvent) {
 TEST_F(SettingsPage, PressingCheckTwiceStartsOneCheckAndReportsBothPresses) {
     const auto gate = std::make_shared<Gate>();
     const auto started = std::make_shared<std::atomic<int>>(0);
-    app.settingsPage.checkForUpdates = [gate, started] {
+    controller.SetUpdateCheck([gate, started] {
         ++*started;
         gate->Wait();
         return Result(UpdateStatus::UpToDate, "1.1.0");
-    };
+    });
     struct OpenAtExit {
         std::shared_ptr<Gate> gate;
         ~OpenAtExit() { gate->Open(); }
     } release{gate};
 
     driver.Click("Check for updates");
-    ASSERT_TRUE(app.settingsPage.updateChecking);
-    EXPECT_EQ(app.settingsPage.updateStatusText, "Checking...");
+    ASSERT_TRUE(controller.UpdateCheck().checking);
+    EXPECT_EQ(controller.UpdateCheck().statusText, "Checking...");
     driver.Click("Check for updates"); // now labelled "Checking..."
-    app.PollUpdateCheck();
-    EXPECT_TRUE(app.settingsPage.updateChecking);
+    controller.PollUpdateCheck();
+    EXPECT_TRUE(controller.UpdateCheck().checking);
 
     gate->Open();
     FinishCheck();
@@ -177,7 +180,7 @@ TEST_F(SettingsPage, PressingCheckTwiceStartsOneCheckAndReportsBothPresses) {
     EXPECT_TRUE(events[0].params.is_null());
     EXPECT_EQ(events[1].name, "update_check_manual");
     EXPECT_EQ(events[2].name, "update_check_up_to_date");
-    EXPECT_EQ(app.toastTitle, "No updates found") << "a manual check is not silent";
+    EXPECT_EQ(ToastTitle(), "No updates found") << "a manual check is not silent";
 }
 
 TEST_F(SettingsPage, ManualCheckAgainstALocalManifest) {
@@ -187,14 +190,14 @@ TEST_F(SettingsPage, ManualCheckAgainstALocalManifest) {
                                     R"({"version":"1.4.2","downloadUrl":"https://example.com/Quorvane-1.4.2.zip",)"
                                     R"("releaseNotes":"Faster"})"};
     });
-    app.settingsPage.checkForUpdates = [port = server.Port()] {
+    controller.SetUpdateCheck([port = server.Port()] {
         return Core::UpdateChecker(TestNet::LocalTransport(port))
             .CheckForUpdates(kAppVersion, Core::UpdateChecker::ManifestUrl());
-    };
+    });
     driver.Click("Check for updates");
     FinishCheck();
 
-    EXPECT_EQ(app.settingsPage.updateStatusText, "Update available: v1.4.2");
+    EXPECT_EQ(controller.UpdateCheck().statusText, "Update available: v1.4.2");
     ASSERT_TRUE(driver.Has("Download"));
     driver.Click("Download");
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/Quorvane-1.4.2.zip"});
@@ -222,7 +225,8 @@ TEST_F(SettingsPage, DownloadIsOfferedOnlyForWebAddresses) {
         SCOPED_TRACE(c.url);
         opened.clear();
         RunCheck(false, Result(UpdateStatus::UpdateAvailable, "9.0", c.url));
-        EXPECT_EQ(app.settingsPage.updateStatusText, "Update available: v9.0") << "the update is still reported";
+        EXPECT_EQ(controller.UpdateCheck().statusText, "Update available: v9.0")
+            << "the update is still reported";
         ASSERT_EQ(driver.Has("Download"), c.offered);
         if (c.offered) {
             driver.Click("Download");
@@ -243,9 +247,9 @@ TEST_F(SettingsPage, SwitchesAreSavedAtOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const bool before = (*app.config).*c.field;
+        const bool before = Config().*c.field;
         driver.Click(c.label, 0.05f);
-        EXPECT_EQ((*app.config).*c.field, !before);
+        EXPECT_EQ(Config().*c.field, !before);
         EXPECT_EQ(SavedConfig()[c.key], !before);
         driver.Click(c.label, 0.05f);
         EXPECT_EQ(SavedConfig()[c.key], before);
@@ -256,14 +260,14 @@ TEST_F(SettingsPage, SwitchesAreSavedAtOnce) {
 TEST_F(SettingsPage, LaunchWithWindowsFollowsTheRegistration) {
     driver.Click("Launch with Windows", 0.05f);
     EXPECT_TRUE(Core::AutoStart::IsEnabled());
-    EXPECT_TRUE(app.config->autoStart);
+    EXPECT_TRUE(Config().autoStart);
     EXPECT_EQ(SavedConfig()["autoStart"], true);
 
     // Removed from outside: the box shows it unchecked, the mirror keeps the request, and
     // the next click registers again instead of unregistering.
     Core::AutoStart::SetEnabled(false);
     driver.Frame();
-    EXPECT_TRUE(app.config->autoStart);
+    EXPECT_TRUE(Config().autoStart);
     driver.Click("Launch with Windows", 0.05f);
     EXPECT_TRUE(Core::AutoStart::IsEnabled());
 
@@ -274,9 +278,10 @@ TEST_F(SettingsPage, LaunchWithWindowsFollowsTheRegistration) {
 
 TEST_F(SettingsPage, UsageStatisticsSwitchSetsTheSenderBeforeTheEvent) {
     TestNet::FakeTransport transport;
-    app.telemetry = std::make_unique<Core::Telemetry>("G-TEST", "secret", app.config->telemetry_client_id,
-                                                      kAppVersion, "Windows 10.0.19045 (x64)", transport.Fn());
-    ASSERT_TRUE(app.config->telemetry_enabled);
+    TestAccess::Telemetry(controller) =
+        std::make_unique<Core::Telemetry>("G-TEST", "secret", Config().telemetry_client_id, kAppVersion,
+                                          "Windows 10.0.19045 (x64)", transport.Fn());
+    ASSERT_TRUE(Config().telemetry_enabled);
 
     driver.Click("Send anonymous usage statistics", 0.05f);
     ASSERT_EQ(events.size(), 1u);
@@ -303,10 +308,10 @@ TEST_F(SettingsPage, AboutLinkAndFeedbackButton) {
     driver.Click("##website");
     EXPECT_EQ(opened, std::vector<std::string>{Core::Endpoints::kWebSiteUrl});
 
-    app.settingsPage.feedbackSend->feedbackResult = -1; // the line of an earlier attempt
+    TestAccess::SettingsPage(shell).feedbackSend->feedbackResult = -1; // the line of an earlier attempt
     driver.Click("Send Feedback");
-    EXPECT_TRUE(app.settingsPage.feedbackOpen);
-    EXPECT_EQ(app.settingsPage.feedbackSend->feedbackResult.load(), 0);
+    EXPECT_TRUE(TestAccess::SettingsPage(shell).feedbackOpen);
+    EXPECT_EQ(TestAccess::SettingsPage(shell).feedbackSend->feedbackResult.load(), 0);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].name, "feedback_opened");
     EXPECT_TRUE(events[0].params.is_null());

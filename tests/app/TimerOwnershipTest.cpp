@@ -17,21 +17,21 @@ using AppTest::MonitorSpy;
 
 TEST_F(AppFixture, SessionEndSavesBothFilesStopsTheWorkersAndGivesTheTimerBack) {
     MonitorSpy spy;
-    spy.Attach(app);
-    app.monitor->Start();
-    app.ApplyResolution(0.5);
-    app.config->ui_windowX = 321; // moved since the last save
-    app.profiles->profiles.push_back({L"late.exe", L"Late", 2.0});
+    spy.Attach(controller);
+    TestAccess::Monitor(controller)->Start();
+    controller.ApplyResolution(0.5);
+    controller.RecordWindowPosition(321, controller.Settings().ui_windowY); // moved since the last save
+    Profiles().profiles.push_back({L"late.exe", L"Late", 2.0});                // not saved yet
 
-    app.SaveForSessionEnd(); // WM_QUERYENDSESSION
+    controller.SaveForSessionEnd(); // WM_QUERYENDSESSION
     EXPECT_NE(ConfigFile().find("\"ui_windowX\": 321,"), std::string::npos);
     EXPECT_NE(StoreTest::ReadBytes(folder.File("profiles.json")).find("late.exe"), std::string::npos);
-    EXPECT_TRUE(app.timer->active.load()); // the session may still go on
+    EXPECT_TRUE(Timer().active.load()); // the session may still go on
 
-    app.EndSession(); // WM_ENDSESSION, ending
+    controller.EndSession(); // WM_ENDSESSION, ending
     ASSERT_FALSE(kernel.setCalls.empty());
     EXPECT_EQ(kernel.setCalls.back(), std::make_pair(0u, false));
-    EXPECT_FALSE(app.timer->active.load());
+    EXPECT_FALSE(Timer().active.load());
     // The withdrawal at session end is not a user's restore: the next logon re-applies.
     EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 0.5,"), std::string::npos);
     const int scans = spy.Scans();
@@ -41,12 +41,12 @@ TEST_F(AppFixture, SessionEndSavesBothFilesStopsTheWorkersAndGivesTheTimerBack) 
 
 TEST_F(AppFixture, StartupHandsTheStoredDetectionModeToTheMonitor) {
     for (bool fallback : {false, true}) {
-        app.config->autoMode_enabled = true;
-        app.config->autoMode_windowFocusMode = fallback;
+        Config().autoMode_enabled = true;
+        Config().autoMode_windowFocusMode = fallback;
         MonitorSpy spy;
-        app.InitGameMonitor(spy.Make());
+        controller.InitGameMonitor(spy.Make());
         ASSERT_TRUE(spy.WaitFor([](MonitorSpy::State& s) { return s.scans >= 3; }));
-        app.monitor->Stop();
+        TestAccess::Monitor(controller)->Stop();
         // No game runs: only the full-screen fallback tests the foreground window.
         EXPECT_EQ(spy.FullScreenChecks() > 0, fallback) << "fallback " << fallback;
     }
@@ -64,8 +64,9 @@ Core::SleepStats MeasureUntilCancelled(std::uint32_t, const Core::CancelCheck& c
 }
 
 TEST_F(AppFixture, ActionsDuringASweepTakeTheTimerFirstAndShowWhatIsInForce) {
-    app.sweep = std::make_unique<Core::ResolutionSweep>(*app.timer, &MeasureUntilCancelled);
-    app.ApplyResolution(1.0); // held before the sweep: the sweep will make it again at its end
+    auto& sweep = TestAccess::Sweep(controller);
+    sweep = std::make_unique<Core::ResolutionSweep>(Timer(), &MeasureUntilCancelled);
+    controller.ApplyResolution(1.0); // held before the sweep: the sweep will make it again at its end
     struct Action {
         const char* what;
         std::function<void()> run;
@@ -73,26 +74,34 @@ TEST_F(AppFixture, ActionsDuringASweepTakeTheTimerFirstAndShowWhatIsInForce) {
         double saved;
     };
     const Action actions[] = {
-        {"game detected", [&] { app.gameEvents.Push({true, {L"game.exe", L"Game", 0.5}}); app.DrainGameEvents(); },
+        {"game detected",
+         [&] {
+             controller.PushGameEvent({true, {L"game.exe", L"Game", 0.5}});
+             controller.DrainGameEvents();
+         },
          5000, 0.5},
-        {"game exited", [&] { app.gameEvents.Push({false, {}}); app.DrainGameEvents(); },
-         Core::MsToUnits(app.config->autoMode_idleResMs), app.config->autoMode_idleResMs},
-        {"dashboard restore", [&] { app.RestoreDefault(); }, 0, 0.0},
-        {"tray 0.5 ms", [&] { app.OnTrayCommand(Core::ID_TRAY_SET_05); }, 5000, 0.0},
+        {"game exited",
+         [&] {
+             controller.PushGameEvent({false, {}});
+             controller.DrainGameEvents();
+         },
+         Core::MsToUnits(controller.Settings().autoMode_idleResMs), controller.Settings().autoMode_idleResMs},
+        {"dashboard restore", [&] { controller.RestoreDefault(); }, 0, 0.0},
+        {"tray 0.5 ms", [&] { TestAccess::OnTrayCommand(app, Core::ID_TRAY_SET_05); }, 5000, 0.0},
     };
     for (const Action& a : actions) {
-        ASSERT_TRUE(app.sweep->Start(Core::MakeSweepPlan(0.5, 0.6, 0.01, 0, 10), 0)) << a.what;
+        ASSERT_TRUE(sweep->Start(Core::MakeSweepPlan(0.5, 0.6, 0.01, 0, 10), 0)) << a.what;
         a.run();
-        EXPECT_FALSE(app.sweep->IsRunning()) << a.what;
-        EXPECT_EQ(app.sweep->GetSnapshot().state, Core::SweepState::Cancelled) << a.what;
+        EXPECT_FALSE(sweep->IsRunning()) << a.what;
+        EXPECT_EQ(sweep->GetSnapshot().state, Core::SweepState::Cancelled) << a.what;
         // What is shown and saved is what the kernel holds now, and stays so.
-        EXPECT_EQ(app.timer->active.load(), a.inForce != 0) << a.what;
+        EXPECT_EQ(Timer().active.load(), a.inForce != 0) << a.what;
         if (a.inForce != 0) {
             EXPECT_EQ(kernel.current, a.inForce) << a.what;
-            EXPECT_EQ(app.timer->currentUnits.load(), a.inForce) << a.what;
+            EXPECT_EQ(Timer().currentUnits.load(), a.inForce) << a.what;
         }
-        EXPECT_EQ(app.config->lastResolutionMs, a.saved) << a.what;
-        const std::wstring tip = app.tray->Tooltip();
+        EXPECT_EQ(controller.Settings().lastResolutionMs, a.saved) << a.what;
+        const std::wstring tip = Tooltip();
         EXPECT_EQ(tip.find(L"default resolution") != std::wstring::npos, a.inForce == 0) << a.what;
     }
 }

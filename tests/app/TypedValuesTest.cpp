@@ -21,10 +21,10 @@ class TypedValues : public AppTest::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_TRUE(app.InitImGui());
-        app.sweep = std::make_unique<Core::ResolutionSweep>(*app.timer, &FakeMeasure);
-        app.effectCheck = std::make_unique<Core::EffectCheck>(
-            *app.timer,
+        ASSERT_TRUE(InitImGui());
+        TestAccess::Sweep(controller) = std::make_unique<Core::ResolutionSweep>(Timer(), &FakeMeasure);
+        TestAccess::EffectCheck(controller) = std::make_unique<Core::EffectCheck>(
+            Timer(),
             [this](std::uint32_t count, const Core::CancelCheck& c) {
                 ++probes;
                 return Core::ProbeResult{true, FakeMeasure(count, c), {}};
@@ -33,8 +33,8 @@ protected:
     }
 
     // The page, and on the Benchmark page the tab with this label.
-    void Show(Page page, const char* tab = nullptr) {
-        app.currentPage = static_cast<int>(page);
+    void Show(Ui::Page page, const char* tab = nullptr) {
+        CurrentPage() = page;
         driver.Frame();
         if (tab == nullptr) return;
         AppTest::PageDriver::SelectTab(tab);
@@ -70,6 +70,7 @@ protected:
     }
 
     nlohmann::json SavedConfig() const { return nlohmann::json::parse(ConfigFile()); }
+    Core::EffectCheck& Check() { return *TestAccess::EffectCheck(controller); }
 
     AppTest::ClickDriver driver{app};
     int probes = 0;
@@ -94,7 +95,7 @@ TEST_F(TypedValues, SweepFieldsKeepWhatIsTypedWithinTheSettingsRange) {
         {"##sstep", "-0.5", "sweep_stepMs", 0.0001},
         {"##sstep", "1e999", "sweep_stepMs", 20.0},
     };
-    Show(Page::Benchmark, "Best Resolution");
+    Show(Ui::Page::Benchmark, "Best Resolution");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " <- " + c.typed);
         TypeInto(c.field, c.typed);
@@ -102,22 +103,24 @@ TEST_F(TypedValues, SweepFieldsKeepWhatIsTypedWithinTheSettingsRange) {
         ASSERT_TRUE(saved.is_number()) << saved.dump();
         EXPECT_EQ(saved.get<double>(), c.stored);
     }
-    EXPECT_EQ(app.config->sweep_samples, 500);
-    EXPECT_EQ(app.config->sweep_toMs, 0.75);
+    EXPECT_EQ(controller.Settings().sweep_samples, 500);
+    EXPECT_EQ(controller.Settings().sweep_toMs, 0.75);
 }
 
 TEST_F(TypedValues, SlidersClampValuesTypedAfterCtrlClick) {
+    const auto idle = [this] { return controller.Settings().autoMode_idleResMs; };
+    const auto game = [this] { return controller.Settings().autoMode_gameResMs; };
     const struct {
-        Page page;
+        Ui::Page page;
         const char* slider;
         const char* typed;
         std::function<double()> setting;
         double stored;
     } cases[] = {
-        {Page::GamingMode, "##idle", "1e999", [this] { return app.config->autoMode_idleResMs; }, 15.625},
-        {Page::GamingMode, "##idle", "-3", [this] { return app.config->autoMode_idleResMs; }, 0.5},
-        {Page::GamingMode, "##game", "100", [this] { return app.config->autoMode_gameResMs; }, 15.625},
-        {Page::GamingMode, "##game", "2.25", [this] { return app.config->autoMode_gameResMs; }, 2.25},
+        {Ui::Page::GamingMode, "##idle", "1e999", idle, 15.625},
+        {Ui::Page::GamingMode, "##idle", "-3", idle, 0.5},
+        {Ui::Page::GamingMode, "##game", "100", game, 15.625},
+        {Ui::Page::GamingMode, "##game", "2.25", game, 2.25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.slider) + " <- " + c.typed);
@@ -131,38 +134,38 @@ TEST_F(TypedValues, SlidersClampValuesTypedAfterCtrlClick) {
 }
 
 TEST_F(TypedValues, ProfileResolutionTypedAsInfinityIsSavedClamped) {
-    Show(Page::Profiles);
+    Show(Ui::Page::Profiles);
     driver.Click("+ Add");
     driver.Click("##ep");
     driver.Type("typed.exe");
     TypeIntoSlider("##er", "1e999");
     driver.Click("Save");
-    ASSERT_EQ(app.profiles->profiles.back().process, L"typed.exe");
-    EXPECT_EQ(app.profiles->profiles.back().resMs, 15.625);
+    ASSERT_EQ(controller.Profiles().back().process, L"typed.exe");
+    EXPECT_EQ(controller.Profiles().back().resMs, 15.625);
 
     // The file holds a number, so it loads back whole instead of giving way to the built-in list.
     Core::ProfileStore reread;
     reread.Load();
-    ASSERT_EQ(reread.profiles.size(), app.profiles->profiles.size());
+    ASSERT_EQ(reread.profiles.size(), controller.Profiles().size());
     EXPECT_EQ(reread.profiles.back().resMs, 15.625);
 }
 
 TEST_F(TypedValues, EffectCheckRefusesACountOutOfRangeAndSaysWhy) {
-    Show(Page::Benchmark, "Effect Check");
+    Show(Ui::Page::Benchmark, "Effect Check");
     for (const std::int32_t samples : {-1, 0, 9, 10001, 2147483647}) {
         SCOPED_TRACE(samples);
-        app.config->sweep_samples = samples; // as no field or file lets it in any more
+        Config().sweep_samples = samples; // as no field or file lets it in any more
         driver.Click("Run Effect Check");
-        EXPECT_FALSE(app.effectCheck->IsRunning());
-        EXPECT_NE(app.effectCheck->GetReport().error, "");
+        EXPECT_FALSE(Check().IsRunning());
+        EXPECT_NE(Check().GetReport().error, "");
         EXPECT_EQ(probes, 0);
     }
 
-    app.config->sweep_samples = 10;
+    Config().sweep_samples = 10;
     driver.Click("Run Effect Check");
-    for (int i = 0; i < 2000 && app.effectCheck->IsRunning(); ++i)
+    for (int i = 0; i < 2000 && Check().IsRunning(); ++i)
         driver.Frame();
-    const Core::EffectReport r = app.effectCheck->GetReport();
+    const Core::EffectReport r = Check().GetReport();
     EXPECT_EQ(r.state, Core::EffectState::Done);
     EXPECT_EQ(r.own.count, 10u);
     EXPECT_EQ(r.error, "") << "a good start clears the reason";

@@ -21,11 +21,11 @@ protected:
     // Polls as the frames do until the running check has been taken.
     void FinishCheck() {
         const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (app.settingsPage.updateChecking && std::chrono::steady_clock::now() < deadline) {
+        while (controller.UpdateCheck().checking && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(1ms);
-            app.PollUpdateCheck();
+            controller.PollUpdateCheck();
         }
-        ASSERT_FALSE(app.settingsPage.updateChecking) << "the check never finished";
+        ASSERT_FALSE(controller.UpdateCheck().checking) << "the check never finished";
     }
 };
 
@@ -41,27 +41,27 @@ TEST_F(WorkerFaults, UpdateCheckThatThrowsShowsWhyOnTheStatusLine) {
         {"anything else", []() -> Core::UpdateCheckResult { throw 3; }, "Update check failed: unknown error"},
     };
     for (const auto& c : cases) {
-        app.settingsPage.checkForUpdates = c.check;
-        app.StartUpdateCheck(false);
+        controller.SetUpdateCheck(c.check);
+        controller.StartUpdateCheck(false);
         FinishCheck();
-        EXPECT_EQ(app.settingsPage.updateStatusText, c.status) << c.what;
-        EXPECT_EQ(app.toastTitle, "Update check failed") << c.what;
-        EXPECT_EQ(app.toastMessage, c.status) << c.what;
+        EXPECT_EQ(controller.UpdateCheck().statusText, c.status) << c.what;
+        EXPECT_EQ(ToastTitle(), "Update check failed") << c.what;
+        EXPECT_EQ(ToastMessage(), c.status) << c.what;
     }
 }
 
 TEST_F(WorkerFaults, NoThreadForTheUpdateCheckOrTheElevatedChangeIsReported) {
-    app.settingsPage.checkForUpdates = [] { return Core::UpdateCheckResult{}; };
+    controller.SetUpdateCheck([] { return Core::UpdateCheckResult{}; });
     ASSERT_TRUE(TestNet::RunWithThreadsRefused([&] {
-        app.StartUpdateCheck(true);
-        app.ChangeGlobalTimerValue(true);
+        controller.StartUpdateCheck(true);
+        controller.ChangeGlobalTimerValue(true);
     }));
     FinishCheck();
-    EXPECT_EQ(app.settingsPage.updateStatusText.rfind("Update check failed: could not start: ", 0), 0u)
-        << app.settingsPage.updateStatusText;
-    app.PollElevatedChange();
-    EXPECT_EQ(app.elevatedNote.rfind("The registry change could not run (could not start: ", 0), 0u)
-        << app.elevatedNote;
+    EXPECT_EQ(controller.UpdateCheck().statusText.rfind("Update check failed: could not start: ", 0), 0u)
+        << controller.UpdateCheck().statusText;
+    controller.PollElevatedChange();
+    EXPECT_EQ(controller.ElevatedNote().rfind("The registry change could not run (could not start: ", 0), 0u)
+        << controller.ElevatedNote();
 }
 
 TEST_F(WorkerFaults, WorkerFaultsBecomeToasts) {
@@ -69,16 +69,16 @@ TEST_F(WorkerFaults, WorkerFaultsBecomeToasts) {
     detector.scanProcesses = [](const std::vector<Core::GameProfile>&, Core::GameProfile&) -> bool {
         throw std::runtime_error("no snapshot");
     };
-    app.InitGameMonitor(std::make_unique<Core::GameMonitor>(detector, 1));
-    ASSERT_TRUE(app.monitor->Start());
+    controller.InitGameMonitor(std::make_unique<Core::GameMonitor>(detector, 1));
+    ASSERT_TRUE(TestAccess::Monitor(controller)->Start());
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (app.toastTitle.empty() && std::chrono::steady_clock::now() < deadline) {
+    while (ToastTitle().empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
-        app.PollWorkerFaults();
+        controller.PollWorkerFaults();
     }
-    EXPECT_EQ(app.toastTitle, "Gaming Mode");
-    EXPECT_EQ(app.toastMessage, "Game detection failed: no snapshot");
-    EXPECT_TRUE(app.monitor->IsRunning()) << "Gaming Mode goes on";
+    EXPECT_EQ(ToastTitle(), "Gaming Mode");
+    EXPECT_EQ(ToastMessage(), "Game detection failed: no snapshot");
+    EXPECT_TRUE(TestAccess::Monitor(controller)->IsRunning()) << "Gaming Mode goes on";
 }
 
 // Leaving while a check waits on a silent server: before, the future of std::async held
@@ -89,12 +89,13 @@ TEST(AppExit, LeavingNeverWaitsForARunningUpdateCheck) {
     std::shared_future<void> opened = gate->get_future().share();
     {
         App app;
-        app.settingsPage.checkForUpdates = [opened, finished] {
+        Controller& controller = TestAccess::ControllerOf(app);
+        controller.SetUpdateCheck([opened, finished] {
             opened.wait_for(5s);
             *finished = true;
             return Core::UpdateCheckResult{};
-        };
-        app.StartUpdateCheck(true);
+        });
+        controller.StartUpdateCheck(true);
     }
     EXPECT_FALSE(finished->load()) << "the App's teardown waited for the check";
     gate->set_value();

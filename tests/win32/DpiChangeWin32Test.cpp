@@ -2,8 +2,7 @@
 // Wine. Windows sends this message from inside the process when the window reaches a
 // monitor of another scale, so it is sent in-process here too (another process cannot
 // hand over the suggested rectangle).
-#include "app/App.h"
-#include "app/MainWindowWin32.h"
+#include "support/TestAccess.h"
 #include "ui/Scale.h"
 
 #include <windows.h>
@@ -15,20 +14,22 @@
 namespace {
 
 TEST(DpiChange, WindowTakesTheSuggestedRectangleAndTheInterfaceRescalesAtOnce) {
+    // The controller's stores are never loaded: it holds the defaults and never saves them
+    // (the test's window position is not the user's).
     App app;
-    app.config = std::make_unique<Core::AppConfig>(); // defaults; never saved
-    ASSERT_TRUE(CreateMainWindow(app, GetModuleHandleW(nullptr)));
-    ASSERT_TRUE(app.InitImGui());
-    ShowWindow(app.hwnd, SW_SHOW);
-    app.RenderFrame();
+    ASSERT_TRUE(TestAccess::CreateMainWindow(app, GetModuleHandleW(nullptr)));
+    ASSERT_TRUE(TestAccess::InitImGui(app));
+    const HWND hwnd = TestAccess::Window(app);
+    ShowWindow(hwnd, SW_SHOW);
+    TestAccess::RenderFrame(app);
     const float bodyAt96 = ImGui::GetIO().FontDefault->FontSize;
     const ImVec2 paddingAt96 = ImGui::GetStyle().WindowPadding;
     ASSERT_EQ(bodyAt96, 15.0f);
 
     RECT suggested{40, 20, 1440, 880};
-    SendMessageW(app.hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     RECT now{};
-    GetWindowRect(app.hwnd, &now);
+    GetWindowRect(hwnd, &now);
     EXPECT_EQ(now.left, 40);
     EXPECT_EQ(now.top, 20);
     EXPECT_EQ(now.right - now.left, 1400);
@@ -38,22 +39,21 @@ TEST(DpiChange, WindowTakesTheSuggestedRectangleAndTheInterfaceRescalesAtOnce) {
     EXPECT_EQ(ImGui::GetIO().FontDefault->FontSize, 22.0f);
     EXPECT_EQ(ImGui::GetStyle().WindowPadding.x, paddingAt96.x * 1.5f);
     // The renderer makes its font texture again, and the frame is drawn.
-    app.RenderFrame();
+    TestAccess::RenderFrame(app);
     EXPECT_NE(ImGui::GetIO().Fonts->TexID, nullptr);
-    EXPECT_FALSE(app.graphics.Lost());
+    EXPECT_FALSE(TestAccess::Graphics(app).Lost());
 
     // Back to 100 %: exactly the 96-DPI interface again, nothing compounded.
     RECT back{40, 20, 976, 699};
-    SendMessageW(app.hwnd, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&back));
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&back));
     EXPECT_EQ(ImGui::GetIO().FontDefault->FontSize, bodyAt96);
     EXPECT_EQ(ImGui::GetStyle().WindowPadding.x, paddingAt96.x);
-    app.RenderFrame();
+    TestAccess::RenderFrame(app);
 
     // A suggestion without a usable rectangle keeps a usable window.
-    SendMessageW(app.hwnd, WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
-    GetWindowRect(app.hwnd, &now);
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
+    GetWindowRect(hwnd, &now);
     EXPECT_GE(now.right - now.left, 640);
-    app.config.reset(); // the test's window position is not the user's
     // The window's destruction asked this thread's (absent) loop to quit; later tests pump.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {

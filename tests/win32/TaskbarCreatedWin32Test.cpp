@@ -1,7 +1,7 @@
 // The tray icon comes back when the taskbar is (re)created: at logon after a start that
 // found no notification area, and after Explorer restarts. Driven through the real
 // window procedure and the real notification area of Wine.
-#include "app/App.h"
+#include "support/TestAccess.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -30,29 +30,30 @@ TEST(TaskbarCreated, IconIsAddedAgain) {
     ASSERT_NE(RegisterClassExW(&wc), 0);
     {
         App app;
-        app.hwnd = CreateWindowExW(0, wc.lpszClassName, L"tray test", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
-                                   nullptr, wc.hInstance, &app);
-        ASSERT_NE(app.hwnd, nullptr);
-        app.tray = std::make_unique<Core::TrayIcon>();
-        if (!app.tray->Add(app.hwnd)) GTEST_SKIP() << "no notification area on this display";
-        ASSERT_TRUE(IconExists(app.hwnd));
+        TestAccess::Window(app) = CreateWindowExW(0, wc.lpszClassName, L"tray test", WS_OVERLAPPED, 0, 0, 100,
+                                                  100, nullptr, nullptr, wc.hInstance, &app);
+        const HWND hwnd = TestAccess::Window(app);
+        ASSERT_NE(hwnd, nullptr);
+        Core::TrayIcon& tray = TestAccess::Tray(app); // made with the host, not yet added
+        if (!tray.Add(hwnd)) GTEST_SKIP() << "no notification area on this display";
+        ASSERT_TRUE(IconExists(hwnd));
 
         // The icon is lost, as when Explorer restarts (or it never got added at logon).
         NOTIFYICONDATAW d{};
         d.cbSize = sizeof d;
-        d.hWnd = app.hwnd;
+        d.hWnd = hwnd;
         d.uID = 1;
         Shell_NotifyIconW(NIM_DELETE, &d);
-        ASSERT_FALSE(IconExists(app.hwnd));
+        ASSERT_FALSE(IconExists(hwnd));
 
-        SendMessageW(app.hwnd, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-        EXPECT_TRUE(IconExists(app.hwnd));
-        EXPECT_TRUE(app.tray->IsAdded());
+        SendMessageW(hwnd, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+        EXPECT_TRUE(IconExists(hwnd));
+        EXPECT_TRUE(tray.IsAdded());
         // The tooltip written before survives the re-add.
-        app.tray->SetTooltip(L"Quorvane \u2014 0.500 ms active");
-        SendMessageW(app.hwnd, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-        EXPECT_EQ(app.tray->Tooltip(), L"Quorvane \u2014 0.500 ms active");
-        EXPECT_TRUE(IconExists(app.hwnd));
+        tray.SetTooltip(L"Quorvane \u2014 0.500 ms active");
+        SendMessageW(hwnd, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+        EXPECT_EQ(tray.Tooltip(), L"Quorvane \u2014 0.500 ms active");
+        EXPECT_TRUE(IconExists(hwnd));
     }
     UnregisterClassW(wc.lpszClassName, wc.hInstance);
     // The window's destruction asked this thread's (absent) loop to quit; later tests pump.
