@@ -206,10 +206,8 @@ TEST_F(DashboardPage, CardsDoNotReactToClicksOnAWindowAboveThem) {
 TEST_F(DashboardPage, PolledHistoryStartsFlatAndEndsAtTheNewestValue) {
     EXPECT_EQ(TestAccess::History(shell).At(0), 0.0f);
     controller.ApplyResolution(0.5);
-    // The readout eases to 0.5 ms over frames (counted, not timed); the next frame samples it.
-    for (int i = 0; i < 1000 && TestAccess::ReadoutMs(shell) != 0.5f; ++i) driver.Frame();
-    ASSERT_EQ(TestAccess::ReadoutMs(shell), 0.5f);
-    TestAccess::History(shell).lastSampleTick = 0;
+    TestAccess::ReadoutMs(shell) = -1.0f;     // no easing: the next frame shows 0.5 ms at once
+    TestAccess::History(shell).lastSampleTick = 0; // and samples it
     driver.Frame();
     EXPECT_NEAR(TestAccess::History(shell).At(Ui::PrecisionHistory::kCount - 1), 1.0f, 1e-3f);
 

@@ -55,17 +55,6 @@ std::map<ImU32, Box> ShapesByColour(const ImDrawList& list) {
     return boxes;
 }
 
-// The verdict the Effect Check tab explains. The controller reads it from the system, and
-// only TestAccess::TimerScope can set another one; without it the scene fails rather than
-// show the native verdict in its place.
-template <typename Access = TestAccess>
-void SetTimerScope(Controller& controller, const Core::TimerScopeVerdict& verdict) {
-    if constexpr (requires { Access::TimerScope(controller) = verdict; })
-        Access::TimerScope(controller) = verdict;
-    else
-        ADD_FAILURE() << "TestAccess::TimerScope(Controller&) is needed to set the timer scope";
-}
-
 // An update found by a check, as the Settings page then shows it (status line and Download
 // button); the check's toast is no part of the scene.
 void FindUpdate(Controller& controller) {
@@ -98,7 +87,7 @@ const Scene kScenes[] = {
     {"Dashboard", Ui::Page::Dashboard, nullptr,
      [](Controller&, Ui::Shell& s) {
          // A full, flat history: the graph does not depend on when the wall clock sampled it.
-         // The readout shows the 0.5 ms applied in SetUp from its first frame on.
+         TestAccess::ReadoutMs(s) = 0.5f;
          for (float& level : TestAccess::History(s).samples) level = 1.0f;
      }},
     {"Gaming Mode", Ui::Page::GamingMode, nullptr,
@@ -118,7 +107,7 @@ const Scene kScenes[] = {
          facts.major = 10;
          facts.build = 22631;
          facts.throttlingOptOut = true;
-         SetTimerScope(c, Core::AssessTimerScope(facts));
+         TestAccess::TimerScope(c) = Core::AssessTimerScope(facts);
      }},
     {"Best resolution", Ui::Page::Benchmark, "Best Resolution", [](Controller&, Ui::Shell&) {}},
     {"Settings with the feedback dialog", Ui::Page::Settings, nullptr,

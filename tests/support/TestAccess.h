@@ -35,6 +35,7 @@ struct TestAccess {
     static std::unique_ptr<Core::ResolutionSweep>& Sweep(Controller& c) { return c.sweep; }
     static Toast& ToastSlot(Controller& c) { return c.toast; }
     static std::string& ElevatedNote(Controller& c) { return c.elevatedNote; }
+    static Core::TimerScopeVerdict& TimerScope(Controller& c) { return c.timerScope; }
     static void SetDetectedGame(Controller& c, bool active, std::wstring name = {}) {
         c.gameActive = active;
         c.activeGameName = std::move(name);
@@ -45,6 +46,6 @@ struct TestAccess {
     static Ui::ProfilesState& ProfilesPage(Ui::Shell& s) { return s.profiles; }
     static Ui::SettingsState& SettingsPage(Ui::Shell& s) { return s.settings; }
     static Ui::PrecisionHistory& History(Ui::Shell& s) { return s.history; }
-    static float ReadoutMs(const Ui::Shell& s) { return s.readoutMs; }
+    static float& ReadoutMs(Ui::Shell& s) { return s.readoutMs; }
     static int& BenchmarkTab(Ui::Shell& s) { return s.benchmarkTab; }
 };
