@@ -11,7 +11,7 @@ namespace Ui {
 
 float DpiScale();
 // Called by the platform when the window's DPI is known or changes (with the fonts and
-// the style rebuilt at the same time, see App::ApplyDpi). Values outside 0.5..8 are
+// the style rebuilt at the same time: the host's ApplyDpi). Values outside 0.5..8 are
 // treated as 1.
 void SetDpiScale(float scale);
 // The scale for a DPI value as Windows reports it (96 when dpi is 0: no answer).

@@ -7,6 +7,8 @@
 //                              result=<what its window procedure returned, decimal>
 // The windows end by themselves after a minute in case a test forgets them. Exit code 0,
 // or 1 when there is nothing to send to / the send failed.
+#include "app/WindowNames.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -21,9 +23,9 @@ HWND MakeWindow() {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"QuorvaneWnd";
+    wc.lpszClassName = kMainWindowClass;
     RegisterClassExW(&wc);
-    return CreateWindowExW(0, L"QuorvaneWnd", L"CommandPeer", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+    return CreateWindowExW(0, kMainWindowClass, L"CommandPeer", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
                            wc.hInstance, nullptr);
 }
 
@@ -35,7 +37,7 @@ std::string FromHex(const char* hex) {
 }
 
 int Send(const char* tag, const char* hex) {
-    HWND target = FindWindowW(L"QuorvaneWnd", nullptr);
+    HWND target = FindWindowW(kMainWindowClass, nullptr);
     if (target == nullptr)
         return 1;
     std::string bytes = FromHex(hex);

@@ -15,6 +15,8 @@
 //                              Quorvane's) and prints only posted=<Unix time, seconds>: when
 //                              the close was sent, on the clock the test driver reads too
 // Exit code 0 when the window exists, 1 when it does not.
+#include "app/WindowNames.h"
+
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
@@ -85,8 +87,9 @@ long HandlesOf(DWORD pid) {
 int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "info";
     const bool quit = std::strcmp(command, "quit") == 0;
-    const std::string className = quit && argc > 2 ? argv[2] : "QuorvaneWnd";
-    HWND wnd = FindWindowW(std::wstring(className.begin(), className.end()).c_str(), nullptr);
+    const std::string className = quit && argc > 2 ? argv[2] : std::string();
+    HWND wnd = FindWindowW(className.empty() ? kMainWindowClass : std::wstring(className.begin(), className.end()).c_str(),
+                           nullptr);
     if (wnd == nullptr) {
         std::printf("found=0\n");
         return 1;
