@@ -46,7 +46,7 @@
 
 #include <nlohmann/json.hpp>
 
-struct TestAccess;
+struct ControllerAccess;
 
 // The timer as the last sample read it (100-ns units); valid is false when the query failed.
 struct TimerSample {
@@ -251,7 +251,7 @@ public:
     bool RequestPending() const { return update.checking || elevatedPending.valid(); }
 
 private:
-    friend struct TestAccess;
+    friend struct ControllerAccess;
 
     void Redraw() const;
     void UpdateTrayTooltip();

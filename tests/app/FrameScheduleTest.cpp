@@ -144,7 +144,7 @@ TEST_F(FramesOnDemand, WhatChangesWithoutAMessageIsDrawnWithinATick) {
         SCOPED_TRACE(c.what);
         // Back at rest: nothing held, no toast, a flat history (toasts and the history go
         // by the real clock, which this loop's clock outruns).
-        kernel = AppTest::FakeKernel{};
+        kernel = ControllerTest::FakeKernel{};
         Timer().Release();
         TestAccess::SetDetectedGame(controller, false);
         Run(5000.0); // the readout eases back

@@ -27,7 +27,7 @@ protected:
     nlohmann::json SavedConfig() const { return nlohmann::json::parse(ConfigFile()); }
     Core::GameMonitor& Monitor() { return *TestAccess::Monitor(controller); }
 
-    AppTest::MonitorSpy spy;
+    ControllerTest::MonitorSpy spy;
     AppTest::ClickDriver driver{app};
     std::vector<std::pair<std::string, nlohmann::json>> events;
 };

@@ -96,7 +96,7 @@ protected:
         return rows;
     }
 
-    AppTest::MonitorSpy spy;
+    ControllerTest::MonitorSpy spy;
     AppTest::ClickDriver driver{app};
     std::vector<std::pair<std::string, nlohmann::json>> events;
 };

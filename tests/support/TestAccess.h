@@ -1,12 +1,13 @@
 #pragma once
-// The tests' one door into the private state of the host, the controller and the shell:
-// they set up cases the actions cannot reach (a hand-edited setting, a toast's age, a
-// fake service) and read what a frame left behind. The program itself never uses it.
+// The tests' door into the private state of the host and the shell, on top of the
+// controller's (ControllerAccess.h): they set up cases the actions cannot reach and read
+// what a frame left behind. The program itself never uses it.
 #include "app/App.h"
+#include "support/ControllerAccess.h"
 
 #include <memory>
 
-struct TestAccess {
+struct TestAccess : ControllerAccess {
     // ---- The host ----
     static Controller& ControllerOf(App& app) { return app.controller; }
     static Ui::Shell& ShellOf(App& app) { return app.shell; }
@@ -22,24 +23,6 @@ struct TestAccess {
     static void RenderFrame(App& app) { app.RenderFrame(); }
     static void SampleBetweenFrames(App& app) { app.SampleBetweenFrames(); }
     static void OnTrayCommand(App& app, unsigned int id) { app.OnTrayCommand(id); }
-
-    // ---- The controller ----
-    static Core::AppConfig& Config(Controller& c) { return *c.config; }
-    static Core::ProfileStore& Profiles(Controller& c) { return *c.profiles; }
-    static std::unique_ptr<Core::TimerResolution>& Timer(Controller& c) { return c.timer; }
-    static std::unique_ptr<Core::GameMonitor>& Monitor(Controller& c) { return c.monitor; }
-    static std::unique_ptr<Core::SleepBenchmark>& Benchmark(Controller& c) { return c.benchmark; }
-    static std::unique_ptr<Core::Telemetry>& Telemetry(Controller& c) { return c.telemetry; }
-    static std::unique_ptr<Core::FeedbackClient>& Feedback(Controller& c) { return c.feedback; }
-    static std::unique_ptr<Core::EffectCheck>& EffectCheck(Controller& c) { return c.effectCheck; }
-    static std::unique_ptr<Core::ResolutionSweep>& Sweep(Controller& c) { return c.sweep; }
-    static Toast& ToastSlot(Controller& c) { return c.toast; }
-    static std::string& ElevatedNote(Controller& c) { return c.elevatedNote; }
-    static Core::TimerScopeVerdict& TimerScope(Controller& c) { return c.timerScope; }
-    static void SetDetectedGame(Controller& c, bool active, std::wstring name = {}) {
-        c.gameActive = active;
-        c.activeGameName = std::move(name);
-    }
 
     // ---- The shell ----
     static Ui::Page& CurrentPage(Ui::Shell& s) { return s.currentPage; }

@@ -1,6 +1,6 @@
 // A command handed over by another copy leaves the same traces as the Dashboard (request,
 // toast, saved lastResolutionMs, usage event, tooltip) and answers with an exit code.
-#include "AppTestSupport.h"
+#include "ControllerTestSupport.h"
 
 #include "core/AppVersion.h"
 
@@ -11,14 +11,14 @@
 
 namespace {
 
-using AppTest::AppFixture;
-using AppTest::kernel;
+using ControllerTest::ControllerFixture;
+using ControllerTest::kernel;
 using Core::CommandKind;
 
-class AppCommand : public AppFixture {
+class AppCommand : public ControllerFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        ControllerFixture::SetUp();
         controller.SetEventObserver([this](const std::string& name, const nlohmann::json&) {
             events.push_back(name);
         });
@@ -119,7 +119,7 @@ TEST_F(AppCommand, StatusNamesTheResolutionTheRequestAndTheGame) {
     EXPECT_EQ(doc["version"], kAppVersion);
 
     Run(CommandKind::Apply, 1.0);
-    TestAccess::SetDetectedGame(controller, true, L"Counter-Strike 2");
+    ControllerAccess::SetDetectedGame(controller, true, L"Counter-Strike 2");
     Config().autoMode_enabled = true;
     const auto answer = Run(CommandKind::Status);
     EXPECT_EQ(answer.code, Core::kCommandDone);

@@ -2,7 +2,7 @@
 // A real Core::GameMonitor whose detection tests are fakes that record what the worker
 // saw: how many cycles ran, which profile list it scanned, whether the full-screen test
 // ran. The state is shared with the worker, so it outlives whichever of them ends last.
-#include "support/TestAccess.h"
+#include "support/ControllerAccess.h"
 
 #include <chrono>
 #include <functional>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace AppTest {
+namespace ControllerTest {
 
 struct MonitorSpy {
     struct State {
@@ -27,7 +27,7 @@ struct MonitorSpy {
     // callbacks: the worker only queues the events, the main thread runs them
     // (DrainGameEvents).
     void Attach(Controller& controller) {
-        auto& monitor = TestAccess::Monitor(controller);
+        auto& monitor = ControllerAccess::Monitor(controller);
         monitor = Make();
         Controller* target = &controller;
         monitor->onGameDetected = [target](const Core::GameProfile& p) { target->PushGameEvent({true, p}); };
@@ -85,4 +85,4 @@ struct MonitorSpy {
     }
 };
 
-} // namespace AppTest
+} // namespace ControllerTest

@@ -1,7 +1,7 @@
 // What the user sees when a worker fails, and that leaving never waits for a blocked one:
 // the update check and the elevated change run detached, so neither a throwing check nor
 // a check stuck on a silent server holds the program.
-#include "AppTestSupport.h"
+#include "ControllerTestSupport.h"
 
 #include "support/ThreadRefusal.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class WorkerFaults : public AppTest::AppFixture {
+class WorkerFaults : public ControllerTest::ControllerFixture {
 protected:
     // Polls as the frames do until the running check has been taken.
     void FinishCheck() {
@@ -70,7 +70,7 @@ TEST_F(WorkerFaults, WorkerFaultsBecomeToasts) {
         throw std::runtime_error("no snapshot");
     };
     controller.InitGameMonitor(std::make_unique<Core::GameMonitor>(detector, 1));
-    ASSERT_TRUE(TestAccess::Monitor(controller)->Start());
+    ASSERT_TRUE(ControllerAccess::Monitor(controller)->Start());
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (ToastTitle().empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
@@ -78,18 +78,17 @@ TEST_F(WorkerFaults, WorkerFaultsBecomeToasts) {
     }
     EXPECT_EQ(ToastTitle(), "Gaming Mode");
     EXPECT_EQ(ToastMessage(), "Game detection failed: no snapshot");
-    EXPECT_TRUE(TestAccess::Monitor(controller)->IsRunning()) << "Gaming Mode goes on";
+    EXPECT_TRUE(ControllerAccess::Monitor(controller)->IsRunning()) << "Gaming Mode goes on";
 }
 
 // Leaving while a check waits on a silent server: before, the future of std::async held
 // the destructor until the check ended (here: until the gate opens by itself, 5 s later).
-TEST(AppExit, LeavingNeverWaitsForARunningUpdateCheck) {
+TEST(ControllerExit, LeavingNeverWaitsForARunningUpdateCheck) {
     auto finished = std::make_shared<std::atomic<bool>>(false);
     auto gate = std::make_shared<std::promise<void>>();
     std::shared_future<void> opened = gate->get_future().share();
     {
-        App app;
-        Controller& controller = TestAccess::ControllerOf(app);
+        Controller controller;
         controller.SetUpdateCheck([opened, finished] {
             opened.wait_for(5s);
             *finished = true;
@@ -97,7 +96,7 @@ TEST(AppExit, LeavingNeverWaitsForARunningUpdateCheck) {
         });
         controller.StartUpdateCheck(true);
     }
-    EXPECT_FALSE(finished->load()) << "the App's teardown waited for the check";
+    EXPECT_FALSE(finished->load()) << "the controller's teardown waited for the check";
     gate->set_value();
     for (int i = 0; i < 30000 && !finished->load(); ++i) std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(finished->load()) << "the check still ends on its own";

@@ -1,19 +1,20 @@
-#include "AppTestSupport.h"
+// The controller's actions without a window: what the kernel is asked, what is shown,
+// what is saved and what the host is told.
+#include "ControllerTestSupport.h"
 
 #include "core/timer/TimerUnits.h"
-#include "ui/Theme.h"
-#include "ui/pages/Pages.h"
 
-#include <imgui.h>
-
+#include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
-using AppTest::AppFixture;
-using AppTest::kernel;
+using ControllerTest::ControllerFixture;
+using ControllerTest::kernel;
 
-TEST_F(AppFixture, ApplyResolutionReportsWhatTheKernelHolds) {
+TEST_F(ControllerFixture, ApplyResolutionReportsWhatTheKernelHolds) {
     controller.ApplyResolution(0.5);
     ASSERT_EQ(kernel.setCalls.size(), 1u);
     EXPECT_EQ(kernel.setCalls[0], std::make_pair(5000u, true));
@@ -23,7 +24,7 @@ TEST_F(AppFixture, ApplyResolutionReportsWhatTheKernelHolds) {
     EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 0.5,"), std::string::npos);
 }
 
-TEST_F(AppFixture, ApplySavesTheRequestedValueAndShowsTheReportedOne) {
+TEST_F(ControllerFixture, ApplySavesTheRequestedValueAndShowsTheReportedOne) {
     kernel.reportUnits = 4883; // another process holds a finer request
     controller.ApplyResolution(1.0);
     EXPECT_EQ(ToastMessage(), "0.488 ms active  \xC2\xB7  2048 Hz interrupt rate");
@@ -31,7 +32,7 @@ TEST_F(AppFixture, ApplySavesTheRequestedValueAndShowsTheReportedOne) {
     EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 1.0,"), std::string::npos);
 }
 
-TEST_F(AppFixture, RefusedSetChangesNothing) {
+TEST_F(ControllerFixture, RefusedSetChangesNothing) {
     kernel.setStatus = static_cast<std::int32_t>(0xC000000D);
     controller.ApplyResolution(0.5);
     EXPECT_TRUE(ToastTitle().empty());
@@ -40,7 +41,7 @@ TEST_F(AppFixture, RefusedSetChangesNothing) {
     EXPECT_TRUE(ConfigFile().empty()); // nothing saved
 }
 
-TEST_F(AppFixture, RestoreWithNothingHeldStillSavesAndReports) {
+TEST_F(ControllerFixture, RestoreWithNothingHeldStillSavesAndReports) {
     controller.RestoreDefault();
     EXPECT_TRUE(kernel.setCalls.empty()); // nothing to withdraw
     EXPECT_EQ(ToastTitle(), "Restored to System Default");
@@ -49,7 +50,7 @@ TEST_F(AppFixture, RestoreWithNothingHeldStillSavesAndReports) {
     EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 0.0,"), std::string::npos);
 }
 
-TEST_F(AppFixture, RestoreWithdrawsAHeldRequest) {
+TEST_F(ControllerFixture, RestoreWithdrawsAHeldRequest) {
     controller.ApplyResolution(0.5);
     controller.RestoreDefault();
     ASSERT_EQ(kernel.setCalls.size(), 2u);
@@ -58,7 +59,7 @@ TEST_F(AppFixture, RestoreWithdrawsAHeldRequest) {
     EXPECT_EQ(Timer().currentUnits.load(), 0u);
 }
 
-TEST_F(AppFixture, StartupReappliesOnlyBetweenZeroAndFifteen) {
+TEST_F(ControllerFixture, StartupReappliesOnlyBetweenZeroAndFifteen) {
     const struct {
         double lastMs;
         std::uint32_t expectedUnits; // 0: no request
@@ -80,32 +81,7 @@ TEST_F(AppFixture, StartupReappliesOnlyBetweenZeroAndFifteen) {
     EXPECT_TRUE(ConfigFile().empty()) << "the re-apply saves nothing";
 }
 
-TEST_F(AppFixture, TrayQuickCommandsChangeOnlyTimerAndTooltip) {
-    TestAccess::OnTrayCommand(app, Core::ID_TRAY_SET_05);
-    EXPECT_EQ(kernel.setCalls.back(), std::make_pair(5000u, true));
-    EXPECT_EQ(Tooltip(), L"Quorvane \u2014 0.500 ms active");
-    TestAccess::OnTrayCommand(app, Core::ID_TRAY_SET_10);
-    EXPECT_EQ(kernel.setCalls.back(), std::make_pair(10000u, true));
-    TestAccess::OnTrayCommand(app, Core::ID_TRAY_RESTORE);
-    EXPECT_EQ(Tooltip(), L"Quorvane \u2014 default resolution");
-    EXPECT_TRUE(ToastTitle().empty());
-    EXPECT_TRUE(ConfigFile().empty());
-}
-
-TEST_F(AppFixture, TrayMenuRunsCommandThenWindowCallback) {
-    std::vector<std::string> calls;
-    Core::TrayIcon& tray = TestAccess::Tray(app);
-    tray.onCommand = [&](unsigned int id) { calls.push_back("cmd " + std::to_string(id)); };
-    tray.onExit = [&] { calls.push_back("exit"); };
-    tray.onShowWindow = [&] { calls.push_back("show"); };
-    tray.Dispatch(0); // dismissed
-    tray.Dispatch(Core::ID_TRAY_EXIT);
-    tray.Dispatch(Core::ID_TRAY_SHOW);
-    tray.Dispatch(Core::ID_TRAY_SET_05);
-    EXPECT_EQ(calls, (std::vector<std::string>{"cmd 1007", "exit", "cmd 1001", "show", "cmd 1003"}));
-}
-
-TEST_F(AppFixture, GameEventsRunOnTheMainThreadInOrder) {
+TEST_F(ControllerFixture, GameEventsRunOnTheMainThreadInOrder) {
     const Core::GameProfile cs2{L"cs2.exe", L"Counter-Strike 2", 0.5};
     Config().autoMode_idleResMs = 1.0;
     // Raised on a worker: nothing happens until the main thread drains.
@@ -131,7 +107,7 @@ TEST_F(AppFixture, GameEventsRunOnTheMainThreadInOrder) {
     EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 1.0,"), std::string::npos);
 }
 
-TEST_F(AppFixture, GameToastIsPostedEvenWhenTheSetIsRefused) {
+TEST_F(ControllerFixture, GameToastIsPostedEvenWhenTheSetIsRefused) {
     kernel.setStatus = 1;
     controller.OnGameDetected({L"x.exe", L"X", 0.5});
     EXPECT_TRUE(controller.GameActive());
@@ -171,50 +147,6 @@ TEST(GameEventQueue, ManyProducersOneConsumerLoseNothing) {
                 last = v;
             }
     }
-}
-
-TEST(ToastOpacity, FadesInAndOut) {
-    const struct {
-        std::uint64_t ageMs;
-        float opacity;
-    } cases[] = {{0, 0.0f}, {120, 0.5f}, {240, 1.0f}, {1500, 1.0f}, {2460, 1.0f}, {2730, 0.5f}, {3000, 0.0f}};
-    for (const auto& c : cases) EXPECT_NEAR(Ui::ToastOpacity(c.ageMs), c.opacity, 1e-3) << c.ageMs;
-}
-
-TEST(EaseDisplay, FollowsTheTargetAtTheFrameRate) {
-    EXPECT_FLOAT_EQ(Ui::EaseDisplay(-1.0f, 0.5f, 0.016f), 0.5f);    // first frame: at once
-    EXPECT_FLOAT_EQ(Ui::EaseDisplay(1.0f, 0.0f, 0.2f), 0.5f);       // long frame: k = 0.5
-    EXPECT_FLOAT_EQ(Ui::EaseDisplay(1.0f, 0.0f, 0.0001f), 0.99f);   // short frame: 1 %
-    EXPECT_NEAR(Ui::EaseDisplay(1.0f, 0.0f, 0.016f), 1.0f - 0.16f, 1e-6f);
-}
-
-} // namespace
-
-namespace {
-
-using AppTest::AppFixture;
-
-TEST_F(AppFixture, ToastSlotIsFreedAfterThreeSeconds) {
-    ASSERT_TRUE(InitImGui());
-    controller.ShowToast("Title", nullptr);
-    EXPECT_TRUE(ToastMessage().empty());
-    ToastSlot().tick -= 3001;
-    ImGui::NewFrame();
-    Ui::DrawToasts(controller, 920, 640);
-    ImGui::EndFrame();
-    EXPECT_TRUE(ToastTitle().empty());
-}
-
-} // namespace
-
-namespace {
-
-TEST(MsFromSlider, KeepsTheShownMicrosecondsOnly) {
-    const struct {
-        float slider;
-        double stored;
-    } cases[] = {{0.5f, 0.5}, {0.667f, 0.667}, {3.667f, 3.667}, {15.625f, 15.625}, {1.0004f, 1.0}, {0.4996f, 0.5}};
-    for (const auto& c : cases) EXPECT_EQ(Ui::MsFromSlider(c.slider), c.stored) << c.slider;
 }
 
 } // namespace

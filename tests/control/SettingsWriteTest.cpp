@@ -4,7 +4,7 @@
 // over the target (AtomicFile.h), which inotify reports as IN_CREATE and IN_MOVED_TO events
 // in the program's folder, queued inside those calls themselves, so every save that has
 // returned has already been reported.
-#include "AppTestSupport.h"
+#include "ControllerTestSupport.h"
 #include "MonitorSpy.h"
 
 #include "core/config/AutoStart.h"
@@ -101,18 +101,18 @@ void PrintTo(const SettingsWriteCase& c, std::ostream* out) { *out << c.name; }
 
 // Gaming Mode as an earlier run left it: switched on, its monitor running.
 void DetectionRunning(Controller& c) {
-    TestAccess::Config(c).autoMode_enabled = true;
-    AppTest::MonitorSpy().Attach(c);
-    TestAccess::Monitor(c)->Start();
+    ControllerAccess::Config(c).autoMode_enabled = true;
+    ControllerTest::MonitorSpy().Attach(c);
+    ControllerAccess::Monitor(c)->Start();
 }
 
 // A benchmark to start (the fixture's program has none).
-void WithBenchmark(Controller& c) { TestAccess::Benchmark(c) = std::make_unique<Core::SleepBenchmark>(); }
+void WithBenchmark(Controller& c) { ControllerAccess::Benchmark(c) = std::make_unique<Core::SleepBenchmark>(); }
 
 // Each write changes its setting away from the default, so a save that missed it shows.
 using Record = Core::AppConfig;
 const SettingsWriteCase kCases[] = {
-    {"GameDetectionOn", [](Controller& c) { AppTest::MonitorSpy().Attach(c); },
+    {"GameDetectionOn", [](Controller& c) { ControllerTest::MonitorSpy().Attach(c); },
      [](Controller& c) { c.SetGameDetection(true); },
      [](const Record& r) { return r.autoMode_enabled; }},
     // Off also stops the monitor and sets the idle resolution, none of which saves again.
@@ -157,10 +157,10 @@ const SettingsWriteCase kCases[] = {
      [](const Record& r) { return r.benchmarkRunning; }},
 };
 
-class SettingsWrite : public AppTest::AppFixture, public ::testing::WithParamInterface<SettingsWriteCase> {
+class SettingsWrite : public ControllerTest::ControllerFixture, public ::testing::WithParamInterface<SettingsWriteCase> {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        ControllerFixture::SetUp();
         launchRegistered = Core::AutoStart::IsEnabled();
     }
     // The start-up registration lives in the process natively: leave it as it was found.

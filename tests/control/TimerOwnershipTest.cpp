@@ -2,7 +2,7 @@
 // at start-up (the monitor's detection mode), and while a sweep runs. (Under Wine the
 // logoff messages are sent to the real window by the end-to-end tests; here the kernel
 // and the monitor are fakes that show every call.)
-#include "AppTestSupport.h"
+#include "ControllerTestSupport.h"
 #include "MonitorSpy.h"
 
 #include "core/timer/TimerUnits.h"
@@ -11,14 +11,14 @@
 
 namespace {
 
-using AppTest::AppFixture;
-using AppTest::kernel;
-using AppTest::MonitorSpy;
+using ControllerTest::ControllerFixture;
+using ControllerTest::kernel;
+using ControllerTest::MonitorSpy;
 
-TEST_F(AppFixture, SessionEndSavesBothFilesStopsTheWorkersAndGivesTheTimerBack) {
+TEST_F(ControllerFixture, SessionEndSavesBothFilesStopsTheWorkersAndGivesTheTimerBack) {
     MonitorSpy spy;
     spy.Attach(controller);
-    TestAccess::Monitor(controller)->Start();
+    ControllerAccess::Monitor(controller)->Start();
     controller.ApplyResolution(0.5);
     controller.RecordWindowPosition(321, controller.Settings().ui_windowY); // moved since the last save
     Profiles().profiles.push_back({L"late.exe", L"Late", 2.0});                // not saved yet
@@ -39,14 +39,14 @@ TEST_F(AppFixture, SessionEndSavesBothFilesStopsTheWorkersAndGivesTheTimerBack) 
     EXPECT_EQ(spy.Scans(), scans); // the monitor stopped: nothing re-applies a resolution
 }
 
-TEST_F(AppFixture, StartupHandsTheStoredDetectionModeToTheMonitor) {
+TEST_F(ControllerFixture, StartupHandsTheStoredDetectionModeToTheMonitor) {
     for (bool fallback : {false, true}) {
         Config().autoMode_enabled = true;
         Config().autoMode_windowFocusMode = fallback;
         MonitorSpy spy;
         controller.InitGameMonitor(spy.Make());
         ASSERT_TRUE(spy.WaitFor([](MonitorSpy::State& s) { return s.scans >= 3; }));
-        TestAccess::Monitor(controller)->Stop();
+        ControllerAccess::Monitor(controller)->Stop();
         // No game runs: only the full-screen fallback tests the foreground window.
         EXPECT_EQ(spy.FullScreenChecks() > 0, fallback) << "fallback " << fallback;
     }
@@ -63,8 +63,8 @@ Core::SleepStats MeasureUntilCancelled(std::uint32_t, const Core::CancelCheck& c
     return {};
 }
 
-TEST_F(AppFixture, ActionsDuringASweepTakeTheTimerFirstAndShowWhatIsInForce) {
-    auto& sweep = TestAccess::Sweep(controller);
+TEST_F(ControllerFixture, ActionsDuringASweepTakeTheTimerFirstAndShowWhatIsInForce) {
+    auto& sweep = ControllerAccess::Sweep(controller);
     sweep = std::make_unique<Core::ResolutionSweep>(Timer(), &MeasureUntilCancelled);
     controller.ApplyResolution(1.0); // held before the sweep: the sweep will make it again at its end
     struct Action {
@@ -87,7 +87,7 @@ TEST_F(AppFixture, ActionsDuringASweepTakeTheTimerFirstAndShowWhatIsInForce) {
          },
          Core::MsToUnits(controller.Settings().autoMode_idleResMs), controller.Settings().autoMode_idleResMs},
         {"dashboard restore", [&] { controller.RestoreDefault(); }, 0, 0.0},
-        {"tray 0.5 ms", [&] { TestAccess::OnTrayCommand(app, Core::ID_TRAY_SET_05); }, 5000, 0.0},
+        {"tray 0.5 ms", [&] { controller.RunQuickCommand(QuickCommand::Set05); }, 5000, 0.0},
     };
     for (const Action& a : actions) {
         ASSERT_TRUE(sweep->Start(Core::MakeSweepPlan(0.5, 0.6, 0.01, 0, 10), 0)) << a.what;

@@ -2,13 +2,13 @@
 // sleeping, and shows one toast per run of failures; a rejected file whose .bad copy
 // cannot be made stops nothing. Real files; a fake reader stands in for a file that
 // another program keeps from being read.
-#include "AppTestSupport.h"
+#include "ControllerTestSupport.h"
 
 namespace {
 
-using AppTest::AppFixture;
+using ControllerTest::ControllerFixture;
 
-class SaveReport : public AppFixture {
+class SaveReport : public ControllerFixture {
 protected:
     // The settings loaded again, as at start-up, through `read`.
     void ReloadConfig(Core::StoreFile::Reader read = Core::ReadFileBytes) {
@@ -93,11 +93,10 @@ TEST_F(SaveReport, UnreadableFileOutlivesTheRun) {
     const std::string user = R"([{"process": "mine.exe", "name": "Mine", "resMs": 2.0}])";
     StoreTest::WriteBytes(folder.File("profiles.json"), user);
     {
-        App run;
-        Controller& runController = TestAccess::ControllerOf(run);
+        Controller runController;
         runController.LoadStores();
         // Read again as at start-up, with the file kept from being read this time.
-        Core::ProfileStore& runProfiles = TestAccess::Profiles(runController);
+        Core::ProfileStore& runProfiles = ControllerAccess::Profiles(runController);
         runProfiles.file.read = [](const std::wstring&, std::string&, std::uint64_t) {
             Core::FileResult r;
             r.problem = Core::FileProblem::Denied;
