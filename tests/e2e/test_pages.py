@@ -18,6 +18,7 @@ NAV_FIRST = TOP_BAR + 12 + 8
 NAV_PITCH = 48 + 8
 CONTENT_X = SIDEBAR + 16
 CONTENT_Y = TOP_BAR + 14
+ACCENT = "srgb(58,140,255)"  # the selected sidebar item's strip at its left edge
 
 
 def client_size(window):
@@ -165,6 +166,27 @@ def keys(window, *names):
         time.sleep(0.15)  # a frame or two for each
 
 
+def page_selected(window, index):
+    out = subprocess.run(["import", "-window", window, "-crop", f"1x1+1+{NAV_FIRST + NAV_PITCH * index + 20}",
+                          "txt:-"], capture_output=True, text=True).stdout
+    return ACCENT in out
+
+
+def shortcut_to_page(window, combination, index):
+    """Sends the shortcut until the page shows as selected. Under Wine the first key
+    combination sent after the click that gives the window the keyboard is now and then
+    lost: the Dashboard stays, and the Tabs and Space that follow then land on its mode
+    cards (seen in about one run in four, with the builds before this one too)."""
+    for _ in range(5):
+        keys(window, combination)
+        try:
+            return wait_for(lambda: page_selected(window, index), timeout=2, interval=0.1,
+                            what=f"page {index} selected by {combination}")
+        except AssertionError:
+            continue
+    raise AssertionError(f"{combination} never opened page {index}")
+
+
 def keyboard_only():
     """Ctrl+5 opens Settings, Tab walks the sidebar's five entries and the first check box
     to "Start minimized to tray", Space ticks it; the focus ring is kept as a picture."""
@@ -173,7 +195,8 @@ def keyboard_only():
         window = wait_for(x_windows, what="the window in the X window list")[0]
         wait_until_drawn()
         click(window, 400, 25)  # the window takes the keyboard; the bar has no control
-        keys(window, "ctrl+5", *["Tab"] * 7, "space")
+        shortcut_to_page(window, "ctrl+5", 4)
+        keys(window, *["Tab"] * 7, "space")
         wait_for(lambda: saved("ui_startMinimized") is True, what="ui_startMinimized saved as true")
         time.sleep(0.5)
         screenshot("keyboard-settings")
