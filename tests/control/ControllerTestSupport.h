@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +24,13 @@ struct FakeKernel {
     std::vector<std::pair<std::uint32_t, bool>> setCalls; // (units, set flag)
 };
 inline FakeKernel kernel;
+// The real calls may come from any thread at once (the frame's sample, a sweep, the effect
+// check); the fake serialises them as the kernel does. Tests change `kernel` only while
+// no worker runs.
+inline std::mutex kernelCalls;
 
 inline std::int32_t FakeQuery(std::uint32_t* c, std::uint32_t* f, std::uint32_t* cur) {
+    const std::lock_guard<std::mutex> lock(kernelCalls);
     *c = kernel.coarsest;
     *f = kernel.finest;
     *cur = kernel.current;
@@ -32,6 +38,7 @@ inline std::int32_t FakeQuery(std::uint32_t* c, std::uint32_t* f, std::uint32_t*
 }
 
 inline std::int32_t FakeSet(std::uint32_t desired, std::uint8_t set, std::uint32_t* actual) {
+    const std::lock_guard<std::mutex> lock(kernelCalls);
     kernel.setCalls.emplace_back(desired, set != 0);
     if (kernel.setStatus != 0) return kernel.setStatus;
     *actual = set ? (kernel.reportUnits != 0 ? kernel.reportUnits : desired) : kernel.coarsest;
