@@ -12,20 +12,16 @@ namespace AppTest {
 using ControllerTest::kernel;
 
 // The whole program over the controller's fakes (ControllerTestSupport.h).
-class AppFixture : public ::testing::Test {
+class AppFixture : public ::testing::Test, public ControllerTest::ControllerReads<AppFixture> {
+    friend struct ControllerTest::ControllerReads<AppFixture>;
+
 protected:
     void SetUp() override { ControllerTest::StartWithFakes(controller, folder); }
     std::string ConfigFile() const { return StoreTest::ReadBytes(folder.File("config.json")); }
 
     // The interface library's context, headless, at 96 DPI.
     bool InitImGui() { return TestAccess::InitImGui(app); }
-    // The private state tests set up or read (TestAccess.h).
-    Core::AppConfig& Config() { return TestAccess::Config(controller); }
-    Core::ProfileStore& Profiles() { return TestAccess::Profiles(controller); }
-    Core::TimerResolution& Timer() { return *TestAccess::Timer(controller); }
-    Toast& ToastSlot() { return TestAccess::ToastSlot(controller); }
-    const std::string& ToastTitle() { return controller.CurrentToast().title; }
-    const std::string& ToastMessage() { return controller.CurrentToast().message; }
+    // The host's and the shell's private state (TestAccess.h).
     std::wstring Tooltip() { return TestAccess::Tray(app).Tooltip(); }
     Ui::Page& CurrentPage() { return TestAccess::CurrentPage(shell); }
     Ui::ProfilesState& ProfilesPage() { return TestAccess::ProfilesPage(shell); }

@@ -74,7 +74,24 @@ inline void StartWithFakes(Program& controller, const StoreTest::TempFolder& fol
     controller.UseTimer(std::make_unique<Core::TimerResolution>(&FakeQuery, &FakeSet));
 }
 
-class ControllerFixture : public ::testing::Test {
+// The private state tests set up or read (ControllerAccess.h), for any fixture with a
+// `controller` member.
+template <class Fixture>
+struct ControllerReads {
+    Core::AppConfig& Config() { return ControllerAccess::Config(Self()); }
+    Core::ProfileStore& Profiles() { return ControllerAccess::Profiles(Self()); }
+    Core::TimerResolution& Timer() { return *ControllerAccess::Timer(Self()); }
+    Toast& ToastSlot() { return ControllerAccess::ToastSlot(Self()); }
+    const std::string& ToastTitle() { return Self().CurrentToast().title; }
+    const std::string& ToastMessage() { return Self().CurrentToast().message; }
+
+private:
+    Controller& Self() { return static_cast<Fixture&>(*this).controller; }
+};
+
+class ControllerFixture : public ::testing::Test, public ControllerReads<ControllerFixture> {
+    friend struct ControllerReads<ControllerFixture>;
+
 protected:
     void SetUp() override {
         controller.OnTooltipChanged([this](const std::wstring& text) { tooltip = text; });
@@ -83,13 +100,6 @@ protected:
     }
     std::string ConfigFile() const { return StoreTest::ReadBytes(folder.File("config.json")); }
 
-    // The private state tests set up or read (ControllerAccess.h).
-    Core::AppConfig& Config() { return ControllerAccess::Config(controller); }
-    Core::ProfileStore& Profiles() { return ControllerAccess::Profiles(controller); }
-    Core::TimerResolution& Timer() { return *ControllerAccess::Timer(controller); }
-    Toast& ToastSlot() { return ControllerAccess::ToastSlot(controller); }
-    const std::string& ToastTitle() { return controller.CurrentToast().title; }
-    const std::string& ToastMessage() { return controller.CurrentToast().message; }
     // The last tooltip the controller handed its host; the tray icon starts with the name.
     const std::wstring& Tooltip() const { return tooltip; }
 
