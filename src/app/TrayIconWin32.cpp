@@ -2,6 +2,7 @@
 
 #include "app/AppMessages.h"
 #include "app/DpiWin32.h"
+#include "core/os/DetachedThread.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -10,7 +11,6 @@
 #include <cwchar>
 #include <future>
 #include <memory>
-#include <thread>
 
 namespace Core {
 
@@ -99,10 +99,10 @@ void TrayIcon::Remove() {
     auto answered = std::make_shared<std::promise<void>>();
     std::future<void> answer = answered->get_future();
     try {
-        std::thread([removal, answered]() mutable {
+        Core::StartDetachedThread([removal, answered]() mutable {
             Shell_NotifyIconW(NIM_DELETE, &removal);
             answered->set_value();
-        }).detach();
+        });
     } catch (...) {
         Shell_NotifyIconW(NIM_DELETE, &removal); // no thread: wait for the shell here
         return;

@@ -1,11 +1,11 @@
 #include "net/FeedbackClient.h"
 
+#include "core/os/DetachedThread.h"
 #include "core/text/TextConvert.h"
 #include "net/Endpoints.h"
 
 #include <nlohmann/json.hpp>
 
-#include <thread>
 #include <utility>
 
 namespace Core {
@@ -63,7 +63,7 @@ void FeedbackClient::Send(const std::string& message, uint32_t kind, const std::
         }
     };
     try {
-        std::thread(std::move(work)).detach();
+        StartDetachedThread(std::move(work));
     } catch (...) {
         // Without a thread nothing was sent; say so, or the dialog would wait forever.
         if (onDone) onDone(false);

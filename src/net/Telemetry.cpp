@@ -1,11 +1,11 @@
 #include "net/Telemetry.h"
 
+#include "core/os/DetachedThread.h"
 #include "core/text/TextConvert.h"
 #include "net/Endpoints.h"
 
 #include <nlohmann/json.hpp>
 
-#include <thread>
 #include <utility>
 
 namespace Core {
@@ -25,13 +25,13 @@ std::string Serialize(const nlohmann::json& body) {
 void StartSender(const HttpRequestFn& request, const std::shared_ptr<WorkerFault>& faults, std::wstring url,
                  std::string body) {
     try {
-        std::thread([request, faults, url = std::move(url), body = std::move(body)]() noexcept {
+        StartDetachedThread([request, faults, url = std::move(url), body = std::move(body)]() noexcept {
             try {
                 HttpClient::PostJson(request, url, body, Telemetry::kTimeoutMs, Telemetry::kMaxReplyBytes);
             } catch (...) {
                 faults->RecordCurrentException("A usage event failed");
             }
-        }).detach();
+        });
     } catch (...) {
         // No thread to be had: the event is lost, and the main thread hears of it.
         faults->RecordCurrentException("A usage event could not be sent");

@@ -4,6 +4,7 @@
 // anything that is destroyed at exit.
 //
 // Usage: SenderExit <port> <sends per wave>
+#include "core/os/DetachedThread.h"
 #include "net/FeedbackClient.h"
 #include "net/Telemetry.h"
 #include "support/LocalTransport.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     // Second wave, from another thread that is still starting senders while main returns:
     // exit also meets senders that are only beginning to build and send their requests.
     const int firstWave = entered.load();
-    std::thread([count] { StartSends(count); }).detach();
+    Core::StartDetachedThread([count] { StartSends(count); });
     while (entered.load() < firstWave + count && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }

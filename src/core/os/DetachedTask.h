@@ -5,13 +5,13 @@
 // request to a silent server or a consent prompt nobody answers. The thread owns the job
 // and the promise outright and touches nothing else, so it may outlive its starter and
 // main(); the process ends it at exit.
+#include "core/os/DetachedThread.h"
 #include "core/os/WorkerFault.h"
 
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace Core {
@@ -42,13 +42,13 @@ std::future<T> StartDetached(std::function<T()> job, std::function<T(const std::
     auto promise = std::make_shared<std::promise<T>>();
     std::future<T> future = promise->get_future();
     try {
-        std::thread([promise, job = std::move(job), failed]() noexcept {
+        StartDetachedThread([promise, job = std::move(job), failed]() noexcept {
             try {
                 promise->set_value(job());
             } catch (...) {
                 Detail::SetFailure(*promise, failed, CurrentExceptionText());
             }
-        }).detach();
+        });
     } catch (...) {
         Detail::SetFailure(*promise, failed, CurrentExceptionText("could not start"));
     }
