@@ -43,6 +43,8 @@ using HttpRequestFn = std::function<HttpResponse(std::wstring_view method, const
 // with statusCode 0 and an empty body.
 inline constexpr char kHttpTimedOut[] = "HTTP request timed out";
 inline constexpr char kHttpTooLarge[] = "Response too large";
+// The connection ended (or a read failed) before the whole body had come.
+inline constexpr char kHttpClosedEarly[] = "Connection closed early";
 inline constexpr char kHttpSchemeChanged[] = "Redirect to another scheme refused";
 inline constexpr char kHttpTooManyRedirects[] = "Too many redirects";
 

@@ -117,8 +117,8 @@ std::string RequestText(std::wstring_view method, const UrlParts& parts, HttpHea
     return request;
 }
 
-// Reads the body after the head into content. nullptr when it is complete (bytes received
-// before an ordinary read failure are kept, as WinHTTP keeps them); otherwise the failure.
+// Reads the body after the head into content. nullptr when it is complete; otherwise the
+// failure (a connection that ends before the announced length has come is one).
 const char* ReadBody(Connection& connection, const ResponseHead& head, std::string& content, size_t maxBodyBytes) {
     if (head.noBody) {
         content.clear();
@@ -132,7 +132,8 @@ const char* ReadBody(Connection& connection, const ResponseHead& head, std::stri
             if (r == Received::TimedOut) return kHttpTimedOut;
             if (r != Received::Data) break;
         }
-        if (content.size() > *head.contentLength) content.resize(*head.contentLength);
+        if (content.size() < *head.contentLength) return kHttpClosedEarly;
+        content.resize(*head.contentLength);
         return nullptr;
     }
     // To the end of the stream. Chunked framing adds a few bytes per chunk: the raw bytes

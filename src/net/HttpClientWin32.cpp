@@ -97,6 +97,18 @@ void LimitOperations(HINTERNET handle, const Deadline& deadline) {
     WinHttpSetOption(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout, sizeof(responseTimeout));
 }
 
+// WinHTTP's own time-out for an operation is what was left of the deadline when it began,
+// and it may fire a timer tick before this thread's clock says the deadline has passed
+// (reported as a time-out or, by Wine, as another failure): a failure that close to the
+// deadline is the deadline's.
+bool AtDeadline(const Deadline& deadline) {
+    constexpr int32_t kTimerSlackMs = 50;
+    return deadline.RemainingMs() <= kTimerSlackMs;
+}
+
+// Why a body ended before it was whole.
+const char* EndedEarly(const Deadline& deadline) { return AtDeadline(deadline) ? kHttpTimedOut : kHttpClosedEarly; }
+
 // One asynchronous operation: start() arms it, then this waits for its completion until
 // the deadline. nullptr when it completed as `expected`; otherwise the failure.
 template <typename Start>
@@ -110,10 +122,9 @@ const char* Await(Pending& p, const Deadline& deadline, DWORD expected, Start st
     std::unique_lock lock(p.mutex);
     if (!p.changed.wait_until(lock, deadline.End(), [&p] { return p.done; })) return kHttpTimedOut;
     // WinHTTP's own time-out for the operation is what was left of the deadline: when it
-    // fires (a moment before this thread's own wait would end), the deadline has passed,
-    // and the request is over, even in the middle of a body.
+    // fires, the deadline has passed, and the request is over, even in the middle of a body.
     if (p.failed && p.error == ERROR_WINHTTP_TIMEOUT) return kHttpTimedOut;
-    if (p.failed || p.status != expected) return deadline.Passed() ? kHttpTimedOut : "HTTP request failed";
+    if (p.failed || p.status != expected) return AtDeadline(deadline) ? kHttpTimedOut : "HTTP request failed";
     return nullptr;
 }
 
@@ -130,23 +141,26 @@ std::wstring QueryLocation(HINTERNET request) {
     return location;
 }
 
-// The body into `body`; nullptr when it is complete (bytes read before an ordinary read
-// failure stay, as before), otherwise the failure.
+// The body into `body`; nullptr when it is complete, otherwise the failure. A body is
+// complete when WinHTTP reports its end without an error and, when a length was announced,
+// that many bytes have come: a connection that ends sooner, or a read that fails, is not
+// an answer (WinHTTP reports a chunked body cut short as a failed read).
 const char* ReadBody(HINTERNET request, Pending& p, const Deadline& deadline, size_t maxBodyBytes,
                      std::string& body) {
     // A length announced beyond the limit is refused before a byte of it is read.
     DWORD announced = 0;
     DWORD announcedSize = sizeof(announced);
-    if (WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
-                            WINHTTP_HEADER_NAME_BY_INDEX, &announced, &announcedSize, WINHTTP_NO_HEADER_INDEX) &&
-        announced > maxBodyBytes)
-        return kHttpTooLarge;
+    const bool hasLength =
+        WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                            WINHTTP_HEADER_NAME_BY_INDEX, &announced, &announcedSize, WINHTTP_NO_HEADER_INDEX) != FALSE;
+    if (hasLength && announced > maxBodyBytes) return kHttpTooLarge;
     for (;;) {
         LimitOperations(request, deadline);
         const char* failure = Await(p, deadline, WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE,
                                     [&] { return WinHttpQueryDataAvailable(request, nullptr) != FALSE; });
         if (failure == kHttpTimedOut) return failure;
-        if (failure != nullptr || p.bytes == 0) return nullptr;
+        if (failure != nullptr) return EndedEarly(deadline);
+        if (p.bytes == 0) return hasLength && body.size() < announced ? EndedEarly(deadline) : nullptr;
         // Never more than one byte past the limit is read: that byte already decides.
         const size_t room = maxBodyBytes - std::min(body.size(), maxBodyBytes) + 1;
         const DWORD wanted = static_cast<DWORD>(std::min<size_t>(p.bytes, room));
@@ -154,7 +168,8 @@ const char* ReadBody(HINTERNET request, Pending& p, const Deadline& deadline, si
         failure = Await(p, deadline, WINHTTP_CALLBACK_STATUS_READ_COMPLETE,
                         [&] { return WinHttpReadData(request, p.buffer.data(), wanted, nullptr) != FALSE; });
         if (failure == kHttpTimedOut) return failure;
-        if (failure != nullptr || p.bytes == 0) return nullptr;
+        if (failure != nullptr) return EndedEarly(deadline);
+        if (p.bytes == 0) return hasLength && body.size() < announced ? EndedEarly(deadline) : nullptr;
         body.append(p.buffer.data(), std::min<DWORD>(p.bytes, wanted));
         if (body.size() > maxBodyBytes) return kHttpTooLarge;
     }

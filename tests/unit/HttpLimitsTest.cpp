@@ -143,6 +143,23 @@ TEST(HttpLimits, ABodyUpToTheLimitArrivesOneByteMoreFails) {
     }
 }
 
+// A body whose connection ends before the announced length has come is no answer, even
+// though what came is well-formed as far as it goes; the same body whole is.
+TEST(HttpLimits, ABodyCutShortFails) {
+    TestHttpServer server([](const RecordedRequest& request) {
+        CannedReply reply{200, "OK", "{\"version\":\"9.9.9\"}"};
+        if (request.Target() == "/cut") {
+            reply.sendLength = false;
+            reply.headers = {"Content-Length: 4096"};
+        }
+        return reply;
+    });
+    ExpectFailure(Get(server.Url("/cut"), kRoomy, 5000).response, Core::kHttpClosedEarly, "announced 4096, sent 20");
+    const Timed whole = Get(server.Url("/whole"), kRoomy, 5000);
+    EXPECT_TRUE(whole.response.ok);
+    EXPECT_EQ(whole.response.body, "{\"version\":\"9.9.9\"}");
+}
+
 // "/to/<code>/<location>": answers <code> with that Location (none for "-"); "/rel/start"
 // 302 to "here"; "/loop" 302 to itself; anything else 200 with the method and body it got.
 CannedReply Redirecting(const RecordedRequest& request) {
