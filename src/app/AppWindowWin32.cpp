@@ -270,9 +270,10 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         case Core::TrayAction::None: break;
         }
         return 0;
-    case WM_SHOWEXISTING:
+    case WM_SHOWEXISTING: // a copy started by the user; one that is leaving says so, and it waits
+        if (quitRequested) return 0;
         SetVisible(true);
-        return 0;
+        return kShownAnswer;
     case WM_COPYDATA: // a command given to another copy's command line
         return AnswerCommandMessage(controller, wnd, acceptsCommands, wParam, lParam);
     case WM_GAMEEVENT:

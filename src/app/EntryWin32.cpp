@@ -3,6 +3,7 @@
 #include "app/AppMessages.h"
 #include "app/CommandWin32.h"
 #include "app/DpiWin32.h"
+#include "app/SingleInstance.h"
 #include "app/WindowNames.h"
 #include "core/command/CommandLine.h"
 #include "core/effect/SleepProbe.h"
@@ -31,19 +32,6 @@ void ShowStartupError() {
                 L"Quorvane \u2014 Initialization Error", MB_OK | MB_ICONERROR);
 }
 
-// A copy already runs: bring its window forward and leave. Windows lets only the
-// foreground process give the foreground away, and this copy (just started by the user)
-// has it: pass that right to the running copy, or its SetForegroundWindow is refused and
-// its window stays behind the others.
-void HandOver() {
-    HWND existing = FindWindowW(kMainWindowClass, nullptr);
-    if (existing == nullptr) return;
-    DWORD processId = 0;
-    GetWindowThreadProcessId(existing, &processId);
-    if (processId != 0) AllowSetForegroundWindow(processId);
-    PostMessageW(existing, WM_SHOWEXISTING, 0, 0);
-}
-
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR lpCmdLine, int) {
@@ -56,15 +44,12 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR lpCmdLine, int) {
     // one the start goes on exactly as always.
     if (const auto commandExit = RunCommandLine(lpCmdLine)) return *commandExit;
 
-    singleInstanceMutex = CreateMutexW(nullptr, TRUE, kSingleInstanceMutex);
-    if (singleInstanceMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(singleInstanceMutex);
-        singleInstanceMutex = nullptr;
-    }
-    if (singleInstanceMutex == nullptr) {
-        HandOver();
+    // A copy that is leaving ends within a few seconds; one that hangs is not waited for
+    // longer than this.
+    constexpr DWORD kWaitForLeavingCopyMs = 10000;
+    if (SingleInstance::Claim({kSingleInstanceMutex, kMainWindowClass, WM_SHOWEXISTING}, kWaitForLeavingCopyMs,
+                              singleInstanceMutex) != SingleInstance::Outcome::Primary)
         return 0;
-    }
 
     const bool startMinimized = lpCmdLine != nullptr && Core::HasMinimizedSwitch(lpCmdLine);
     Dpi::DeclareProcessAware();
