@@ -3,7 +3,8 @@
 #   1. native unit tests under AddressSanitizer + UndefinedBehaviorSanitizer,
 #   2. native unit tests under ThreadSanitizer, then the fuzz targets for 20 s each,
 #   3. the Windows build: unit and Win32 tests under Wine, then the end-to-end tests of
-#      Quorvane.exe under Wine on a virtual display.
+#      Quorvane.exe under Wine on a virtual display of its own,
+#   4. the release built twice from fresh clones, compared byte for byte.
 # Prints a closing summary with each stage's time and fails when anything failed.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -54,18 +55,36 @@ fuzzing() {
   return $rc
 }
 
+# Starts an Xvfb of its own and sets DISPLAY and xvfb_pid. The server picks a display
+# number nobody holds (-displayfd) and writes it once it listens, so the tests never attach
+# to another checkout's or a user's server, whatever DISPLAY said before.
+own_display() {
+  local numfile number=""
+  numfile="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$numfile" </dev/null >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 300); do
+    number="$(head -n1 "$numfile" 2>/dev/null)"
+    [ -n "$number" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$numfile"
+  if [ -z "$number" ]; then
+    echo "[test] Xvfb did not start" >&2
+    return 1
+  fi
+  export DISPLAY=":$number"
+  echo "[test] virtual display $DISPLAY (1600x900)"
+}
+
 # Windows stage: one virtual display and one wineserver for the whole stage.
 windows() {
   source "$ROOT/scripts/wine-env.sh"
   cmake --preset windows >/dev/null && cmake --build --preset windows -j "$JOBS" || return 1
   quorvane_wine_prefix || return 1
   local xvfb_pid=""
-  if [ -z "${DISPLAY:-}" ]; then
-    export DISPLAY=":${QUORVANE_TEST_DISPLAY:-91}"
-    Xvfb "$DISPLAY" -screen 0 1600x900x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  fi
+  own_display || return 1
   wineserver -p
   # Start Wine's own services now, with nothing but /dev/null as their output: started
   # from inside a test they would inherit ctest's output pipe and keep it open after the
@@ -82,6 +101,7 @@ stage "native, ASan + UBSan" native native-asan
 stage "native, TSan" native native-tsan
 stage "native, fuzzing" fuzzing
 stage "Windows, under Wine" windows
+stage "release, reproducible" "$ROOT/scripts/check-reproducible.sh"
 
 echo
 echo "=== Summary"

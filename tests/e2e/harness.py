@@ -3,6 +3,7 @@ small Win32 probe), the files it writes in the prefix's %APPDATA%, exit codes an
 screenshots. Used by the end-to-end test scripts beside this file."""
 import json
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -15,6 +16,31 @@ PROBE = os.path.join(BIN, "WindowProbeWin32.exe")
 os.makedirs(ARTIFACTS, exist_ok=True)
 
 _appdata = None
+
+
+def start_virtual_screen(width, height, timeout=30.0):
+    """Starts an Xvfb of its own on a display number that the server itself finds free
+    (-displayfd), never one that another server (another checkout's, a user's) holds.
+    Returns (process, ":N")."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    try:
+        # The number comes once the server listens; an end of file means it failed.
+        while not number.endswith(b"\n") and select.select([read_end], [], [], timeout)[0]:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+    finally:
+        os.close(read_end)
+    if not number.strip().isdigit():
+        xvfb.kill()
+        raise RuntimeError(f"Xvfb {width}x{height} did not start")
+    return xvfb, ":" + number.strip().decode()
 
 
 def wine(*args, timeout=60, check=False):

@@ -14,8 +14,8 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 DEFAULTS = {"telemetry_enabled": False, "checkUpdatesOnStartup": False, "lastResolutionMs": 0.0}
 BASE_PREFIX = os.environ["WINEPREFIX"]
 DPI_PREFIX = BASE_PREFIX + "-dpi"
-LARGE_DISPLAY = ":" + os.environ.get("QUORVANE_DPI_DISPLAY", "96")
-SMALL_DISPLAY = os.environ.get("DISPLAY", ":91")
+SMALL_DISPLAY = os.environ["DISPLAY"]  # the suite's own 1600 x 900 screen
+LARGE_DISPLAY = None  # a 2560 x 1600 screen of this test's own, set in main()
 PAGES = ["dashboard", "gaming-mode", "profiles", "benchmark", "settings"]
 
 # The theme's surfaces (8-bit sRGB) and where they lie at 96 DPI, in client pixels.
@@ -139,13 +139,9 @@ def clamped_to_a_small_screen():
 
 
 def main():
-    xvfb = subprocess.Popen(["Xvfb", LARGE_DISPLAY, "-screen", "0", "2560x1600x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    global LARGE_DISPLAY
+    xvfb, LARGE_DISPLAY = harness.start_virtual_screen(2560, 1600)
     try:
-        for _ in range(50):
-            if subprocess.run(["xdpyinfo", "-display", LARGE_DISPLAY], capture_output=True).returncode == 0:
-                break
-            time.sleep(0.1)
         run_tests([
             ("150 %: size, surfaces and every page", scaled_run(144)),
             ("200 %: size, surfaces and every page", scaled_run(192)),
@@ -153,7 +149,6 @@ def main():
         ], finish=lambda: use_prefix(BASE_PREFIX, SMALL_DISPLAY))
     finally:
         xvfb.terminate()
-
 
 if __name__ == "__main__":
     main()
