@@ -99,7 +99,7 @@ def read(path):
     result = {
         "file_version": (fixed[2] >> 16, fixed[2] & 0xFFFF, fixed[3] >> 16, fixed[3] & 0xFFFF),
         "product_version": (fixed[4] >> 16, fixed[4] & 0xFFFF, fixed[5] >> 16, fixed[5] & 0xFFFF),
-        "file_type": fixed[10],
+        "file_type": fixed[9],
         "strings": {},
         "translations": [],
     }
