@@ -59,6 +59,14 @@ struct Toast {
     std::string title; // empty: no toast
     std::string message;
     std::uint64_t tick = 0;
+    bool failure = false; // something the user asked for or expects did not happen
+};
+
+// What became of a timer request.
+enum class ApplyOutcome {
+    Applied,  // the system holds it
+    HeldBack, // on battery with the battery rule on: kept for mains power, nothing requested
+    Refused,  // the system refused it, or there is no timer to ask
 };
 
 // What the update check shows beside its button.
@@ -128,8 +136,10 @@ public:
     void EndSession();
 
     // ---- Resolution actions, each reported (toast, saved setting, usage event, tooltip) ----
-    // False when the request was refused or cannot be made: nothing changed then.
-    bool ApplyResolution(double ms);
+    // Refused: nothing changed (no toast, save or event; the caller says so where it must).
+    ApplyOutcome ApplyResolution(double ms);
+    // When the system refuses to give the request back, a failure toast says so and the
+    // saved value and the tooltip stay with what is held.
     void RestoreDefault();
     // Tray quick commands: timer and tooltip only (None refreshes the tooltip).
     void RunQuickCommand(QuickCommand command);
@@ -182,9 +192,14 @@ public:
     const TimerSample& Sample() const { return sample; }
     // Whether this program holds a request.
     bool RequestHeld() const;
+    // A profile's resolution as it is requested: the file's value, clamped to what the
+    // system supports (finest .. coarsest), or to the range of a request when the system
+    // does not say.
+    double ProfileRequestMs(double resMs) const;
 
     // ---- The toast ----
     void ShowToast(const char* title, const char* message);
+    void ShowFailureToast(const char* title, const char* message);
     const Toast& CurrentToast() const { return toast; }
     // Frees the slot once the toast is older than three seconds.
     void ExpireToast(std::uint64_t nowMs);

@@ -217,7 +217,8 @@ Core::CommandAnswer Controller::RunCommand(const Core::Command& command) {
         if (RequestHeld()) return {Core::kCommandRefused, "The system refused to give the timer request back"};
         return {Core::kCommandDone, toastLine()};
     case Core::CommandKind::Apply:
-        if (!ApplyResolution(command.ms)) return {Core::kCommandRefused, "The system refused the timer request"};
+        if (ApplyResolution(command.ms) == ApplyOutcome::Refused)
+            return {Core::kCommandRefused, "The system refused the timer request"};
         return {Core::kCommandDone, toastLine()};
     case Core::CommandKind::Profile:
         break;
@@ -226,7 +227,8 @@ Core::CommandAnswer Controller::RunCommand(const Core::Command& command) {
     const Core::GameProfile* found = Core::MatchProcessNames(profiles->profiles, {command.process});
     if (found == nullptr) return {Core::kCommandBadArguments, "No profile for " + Core::WideToUtf8(command.process)};
     const Core::GameProfile profile = *found; // the action may not touch the list, but keep a copy
-    if (!ApplyResolution(profile.resMs)) return {Core::kCommandRefused, "The system refused the timer request"};
+    if (ApplyResolution(ProfileRequestMs(profile.resMs)) == ApplyOutcome::Refused)
+        return {Core::kCommandRefused, "The system refused the timer request"};
     return {Core::kCommandDone, Core::WideToUtf8(profile.name) + " profile: " + toastLine()};
 }
 

@@ -146,6 +146,16 @@ TEST_F(DashboardPage, DefaultCardGivesTheResolutionBack) {
     EXPECT_EQ(SelectedCard(), 3);
 }
 
+// A card whose request the system refuses says so, in the failure style; nothing is saved.
+TEST_F(DashboardPage, RefusedCardSaysSo) {
+    kernel.setStatus = static_cast<std::int32_t>(0xC000000D);
+    driver.Click(PageDriver::Centre("##m0"));
+    EXPECT_FALSE(Timer().active.load());
+    EXPECT_EQ(ToastTitle(), "Request Refused");
+    EXPECT_TRUE(controller.CurrentToast().failure);
+    EXPECT_TRUE(ConfigFile().empty());
+}
+
 TEST_F(DashboardPage, SelectionFollowsTheReportedResolution) {
     kernel.reportUnits = 4883; // the system rounds 0.5 ms to 0.4883 ms
     driver.Click(PageDriver::Centre("##m0"));

@@ -66,8 +66,11 @@ TEST(SettingLimits, LoadKeepsOutOfRangeValuesOutKeyByKey) {
         {"autoMode_idleResMs", "-1", kNaN},
         {"autoMode_idleResMs", "1e308", kNaN},
         {"autoMode_gameResMs", "100.5", kNaN},
-        {"lastResolutionMs", "-0.5", kNaN},
-        {"lastResolutionMs", "500000", kNaN}, // would wrap the kernel's 32-bit unit count
+        // The request taken again at start: outside, nothing is requested (0), rather than
+        // the default 1 ms that the file never asked for.
+        {"lastResolutionMs", "-0.5", 0.0},
+        {"lastResolutionMs", "100.001", 0.0},
+        {"lastResolutionMs", "500000", 0.0}, // would wrap the kernel's 32-bit unit count
         {"ui_windowX", "40000", kNaN},
         {"ui_windowY", "-1e300", kNaN}, // no int32 holds it: the conversion was undefined
         {"ui_windowX", "1e19", kNaN},
@@ -139,7 +142,8 @@ TEST(SettingLimits, SaveWritesNoNonFiniteOrOutOfRangeNumber) {
         const nlohmann::json doc = nlohmann::json::parse(ReadBytes(temp.File("config.json")));
         for (const char* key : kNumericKeys) {
             ASSERT_TRUE(doc[key].is_number()) << key << ": " << doc[key].dump();
-            EXPECT_EQ(doc[key].get<double>(), Field(defaults, key)) << key;
+            const double written = std::string(key) == "lastResolutionMs" ? 0.0 : Field(defaults, key);
+            EXPECT_EQ(doc[key].get<double>(), written) << key;
         }
         // The in-memory record is the caller's; only what is written is kept in range.
         EXPECT_TRUE(std::isnan(bad) ? std::isnan(config.sweep_toMs) : config.sweep_toMs == bad);
@@ -159,30 +163,37 @@ TEST(SettingLimits, ValidValuesAreWrittenByteForByteAsBefore) {
     EXPECT_EQ(ReadBytes(temp.File("config.json")), StoreTest::DefaultConfigText("id"));
 }
 
-TEST(SettingLimits, ProfileResolutionOutOfRangeCountsAsMissing) {
+// A profile's resolution is kept as the file has it, whatever it is: it is clamped to what
+// the system supports only when it is applied. Before, a hand-edited 200 became 0.5, the
+// finest request.
+TEST(SettingLimits, ProfileResolutionIsKeptAsTheFileHasIt) {
     TempFolder temp;
     WriteBytes(temp.File("profiles.json"), R"([
         {"process": "a.exe", "resMs": -2},
         {"process": "b.exe", "resMs": 1e300},
-        {"process": "c.exe", "resMs": 100},
+        {"process": "c.exe", "resMs": 200},
         {"process": "d.exe", "resMs": 0},
         {"process": "e.exe", "resMs": 18446744073709551615}])");
     Core::ProfileStore store;
     store.LoadFrom(temp.Folder());
     ASSERT_EQ(store.profiles.size(), 5u) << "the file is not rejected";
-    const double expected[] = {0.5, 0.5, 100.0, 0.0, 0.5};
+    const double expected[] = {-2.0, 1e300, 200.0, 0.0, 18446744073709551615.0};
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(store.profiles[i].resMs, expected[i]) << i;
 
-    // Infinity or NaN in memory reaches the file as the default, and the file loads back whole.
-    store.profiles[2].resMs = kInf;
-    store.profiles[3].resMs = kNaN;
+    // Written back as they were; infinity or NaN in memory reaches the file as the default,
+    // and the file loads back whole.
+    store.profiles[3].resMs = kInf;
+    store.profiles[4].resMs = kNaN;
     store.SaveTo(temp.Folder());
     Core::ProfileStore reread;
     reread.LoadFrom(temp.Folder());
     ASSERT_EQ(reread.profiles.size(), 5u);
-    EXPECT_EQ(reread.profiles[2].resMs, 0.5);
+    EXPECT_EQ(reread.profiles[0].resMs, -2.0);
+    EXPECT_EQ(reread.profiles[1].resMs, 1e300);
+    EXPECT_EQ(reread.profiles[2].resMs, 200.0);
     EXPECT_EQ(reread.profiles[3].resMs, 0.5);
+    EXPECT_EQ(reread.profiles[4].resMs, 0.5);
     EXPECT_FALSE(std::filesystem::exists(temp.File("profiles.json.bad")));
 }
 

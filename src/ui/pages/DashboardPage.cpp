@@ -253,7 +253,8 @@ void DrawDashboard(Controller& controller, PrecisionHistory& precisionHistory, f
         const bool selected = ModeSelected(m.resolutionMs, resValid, held, resCurrent);
         if (ModeCard(m.id, m.label, m.valueText, m.description, selected, m.colour, cardW, cardH)) {
             if (m.resolutionMs < 0.0) controller.RestoreDefault();
-            else controller.ApplyResolution(m.resolutionMs);
+            else if (controller.ApplyResolution(m.resolutionMs) == ApplyOutcome::Refused)
+                controller.ShowFailureToast("Request Refused", "The system refused the timer request");
         }
         if (i < 3) ImGui::SameLine(0, Px(8.0f));
     }
