@@ -109,13 +109,13 @@ TEST(SettingLimits, LoadKeepsOutOfRangeValuesOutKeyByKey) {
         // A key before and one after the tested one (in reading order) show that the file
         // was not rejected.
         const std::string file = std::string(R"({"autoMode_enabled": true, ")") + c.key + "\": " + c.value +
-                                 R"(, "telemetry_client_id": "id", "power_releaseOnBattery": true})";
+                                 R"(, "telemetry_client_id": "0E2E0000-0000-4000-8000-0000000000AB", "power_releaseOnBattery": true})";
         WriteBytes(temp.File("config.json"), file);
         Core::AppConfig loaded;
         loaded.LoadFrom(temp.Folder());
         EXPECT_TRUE(loaded.autoMode_enabled);
         EXPECT_TRUE(loaded.power_releaseOnBattery);
-        EXPECT_EQ(loaded.telemetry_client_id, "id");
+        EXPECT_EQ(loaded.telemetry_client_id, "0E2E0000-0000-4000-8000-0000000000AB");
         EXPECT_EQ(Field(loaded, c.key), std::isnan(c.loaded) ? Field(defaults, c.key) : c.loaded);
 
         loaded.SaveTo(temp.Folder());
@@ -129,7 +129,7 @@ TEST(SettingLimits, SaveWritesNoNonFiniteOrOutOfRangeNumber) {
         SCOPED_TRACE(bad);
         TempFolder temp;
         Core::AppConfig config;
-        config.telemetry_client_id = "id";
+        config.telemetry_client_id = "0E2E0000-0000-4000-8000-0000000000AB";
         config.autoMode_enabled = true;
         config.autoMode_idleResMs = config.autoMode_gameResMs = config.lastResolutionMs = bad;
         config.sweep_fromMs = config.sweep_toMs = config.sweep_stepMs = bad;
@@ -151,16 +151,16 @@ TEST(SettingLimits, SaveWritesNoNonFiniteOrOutOfRangeNumber) {
         Core::AppConfig reread;
         reread.LoadFrom(temp.Folder());
         EXPECT_TRUE(reread.autoMode_enabled) << "the whole file loads back";
-        EXPECT_EQ(reread.telemetry_client_id, "id");
+        EXPECT_EQ(reread.telemetry_client_id, "0E2E0000-0000-4000-8000-0000000000AB");
     }
 }
 
 TEST(SettingLimits, ValidValuesAreWrittenByteForByteAsBefore) {
     TempFolder temp;
     Core::AppConfig config;
-    config.telemetry_client_id = "id";
+    config.telemetry_client_id = "0E2E0000-0000-4000-8000-0000000000AB";
     config.SaveTo(temp.Folder());
-    EXPECT_EQ(ReadBytes(temp.File("config.json")), StoreTest::DefaultConfigText("id"));
+    EXPECT_EQ(ReadBytes(temp.File("config.json")), StoreTest::DefaultConfigText("0E2E0000-0000-4000-8000-0000000000AB"));
 }
 
 // A profile's resolution is kept as the file has it, whatever it is: it is clamped to what
