@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "PageDriver.h"
+#include "ui/ItemProbe.h"
 
 #include "ui/pages/DashboardRules.h"
 
@@ -154,6 +155,28 @@ TEST_F(DashboardPage, RefusedCardSaysSo) {
     EXPECT_EQ(ToastTitle(), "Request Refused");
     EXPECT_TRUE(controller.CurrentToast().failure);
     EXPECT_TRUE(ConfigFile().empty());
+}
+
+// DEFAULT is Quorvane's state; when another program made the system finer, a quiet line in
+// the hero card says so, with Windows' own default.
+TEST_F(DashboardPage, SaysWhenAnotherProgramSetTheTimer) {
+    bool shown = false;
+    Ui::SetItemProbe([&shown](const char* label, const ImVec2&, const ImVec2&) {
+        if (std::string(label) == "##setByAnotherProgram") shown = true;
+    });
+    const auto frameShows = [&] {
+        shown = false;
+        driver.Frame();
+        return shown;
+    };
+    kernel.current = 10000; // 1 ms, asked by someone else
+    EXPECT_TRUE(frameShows());
+    kernel.current = 156250;
+    EXPECT_FALSE(frameShows()) << "at the default";
+    kernel.current = 10000;
+    controller.ApplyResolution(0.5);
+    EXPECT_FALSE(frameShows()) << "Quorvane's own request";
+    Ui::SetItemProbe({});
 }
 
 TEST_F(DashboardPage, SelectionFollowsTheReportedResolution) {
