@@ -266,7 +266,11 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         switch (tray->ActionFor(LOWORD(lParam))) {
         case Core::TrayAction::ToggleWindow: SetVisible(!visible); break;
         case Core::TrayAction::ShowWindow: SetVisible(true); break;
-        case Core::TrayAction::ShowMenu: tray->ShowMenu(wnd, visible); break;
+        case Core::TrayAction::ShowMenu: {
+            const Core::TimerStatus status = controller.Status(); // asked now: the window may be hidden
+            tray->ShowMenu(wnd, visible, Core::TrayCheckedCommand(status.requestHeld, status.requestUnits));
+            break;
+        }
         case Core::TrayAction::None: break;
         }
         return 0;

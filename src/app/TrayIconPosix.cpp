@@ -12,6 +12,6 @@ bool TrayIcon::Add(HWND__*) { return false; }
 bool TrayIcon::Readd() { return false; }
 void TrayIcon::SetTooltip(const std::wstring& text) { tooltip = text.substr(0, 127); }
 void TrayIcon::Remove() { added = false; }
-void TrayIcon::ShowMenu(HWND__*, bool) {}
+void TrayIcon::ShowMenu(HWND__*, bool, unsigned int) {}
 
 } // namespace Core
