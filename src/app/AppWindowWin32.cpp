@@ -188,6 +188,9 @@ std::intptr_t App::WndProc(HWND__* hwnd, unsigned int msg, std::uintptr_t wParam
     }
     auto* app = reinterpret_cast<App*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (app != nullptr) return app->HandleMessage(hwnd, msg, wParam, lParam);
+    // Before creation or after the program's teardown: the system's defaults, except a
+    // close, which would destroy the window the process keeps until it ends.
+    if (msg == WM_CLOSE) return 0;
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
