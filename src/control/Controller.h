@@ -41,6 +41,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,7 +183,14 @@ public:
     void AddProfile(const Core::GameProfile& profile);
     // False when there is no profile at index (nothing changed).
     bool UpdateProfile(int index, const Core::GameProfile& profile);
+    // Removes it, and keeps it for UndoRemove for kUndoRemoveMs.
     void RemoveProfile(int index);
+    static constexpr std::uint64_t kUndoRemoveMs = 6000;
+    // Whether the last removal may still be undone at nowMs (Core::TickCountMs).
+    bool CanUndoRemove(std::uint64_t nowMs) const;
+    // Puts the last removed profile back at its place (or at the end, when the list is
+    // shorter now); saved and handed to the monitor. Nothing when there is none.
+    void UndoRemove();
     // The sweep's best step stored as a profile's resolution, with a toast.
     void StoreInProfile(int index, double ms);
 
@@ -306,6 +314,13 @@ private:
 
     TimerSample sample;
     Toast toast;
+    // The last removed profile, its place and when it went, while Undo is offered.
+    struct RemovedProfile {
+        Core::GameProfile profile;
+        std::size_t index = 0;
+        std::uint64_t tick = 0;
+    };
+    std::optional<RemovedProfile> lastRemoved;
     bool gameActive = false;
     std::wstring activeGameName;
 
