@@ -58,6 +58,12 @@ public:
     // is (re)created.
     bool Readd();
     void SetTooltip(const std::wstring& text);
+    // A Windows notification from the icon (NIF_INFO), which Windows holds back during
+    // quiet time (the first hour after setup, presentation and full-screen modes). False
+    // when there is no icon to show it from. Texts are cut to the record's fields.
+    bool Notify(const std::wstring& title, const std::wstring& message);
+    // The last notification shown (tests).
+    const std::wstring& LastNotice() const { return lastNotice; }
     void Remove();
     // `checked`: the command whose item carries the check mark (TrayCheckedCommand), or 0.
     void ShowMenu(HWND__* owner, bool windowVisible, unsigned int checked);
@@ -80,6 +86,7 @@ private:
     bool added = false;
     bool version4 = false; // the shell accepted NOTIFYICON_VERSION_4
     std::wstring tooltip = L"Quorvane";
+    std::wstring lastNotice; // "title: message"
 };
 
 } // namespace Core

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cwchar>
+#include <iterator>
 #include <future>
 #include <memory>
 
@@ -83,6 +84,19 @@ void TrayIcon::SetTooltip(const std::wstring& text) {
     // every update, not just in the add.
     d.uFlags = NIF_TIP | NIF_SHOWTIP;
     Shell_NotifyIconW(NIM_MODIFY, &d);
+}
+
+bool TrayIcon::Notify(const std::wstring& title, const std::wstring& message) {
+    if (!added) return false;
+    NOTIFYICONDATAW d = nid->data; // the window and id; the rest is this notification's
+    d.uFlags = NIF_INFO | NIF_SHOWTIP;
+    wcsncpy(d.szInfoTitle, title.c_str(), std::size(d.szInfoTitle) - 1);
+    d.szInfoTitle[std::size(d.szInfoTitle) - 1] = L'\0';
+    wcsncpy(d.szInfo, message.c_str(), std::size(d.szInfo) - 1);
+    d.szInfo[std::size(d.szInfo) - 1] = L'\0';
+    d.dwInfoFlags = NIIF_WARNING | NIIF_RESPECT_QUIET_TIME;
+    lastNotice = title + L": " + message;
+    return Shell_NotifyIconW(NIM_MODIFY, &d) != FALSE;
 }
 
 void TrayIcon::Remove() {

@@ -82,6 +82,7 @@ void Controller::SaveConfig() { config->Save(); }
 void Controller::ShowFailureToast(const char* title, const char* message) {
     ShowToast(title, message);
     toast.failure = true;
+    if (onNotice) onNotice(toast.title, toast.message);
 }
 
 void Controller::ShowToast(const char* title, const char* message) {

@@ -97,6 +97,11 @@ public:
     void OnRedraw(std::function<void()> callback) { onRedraw = std::move(callback); }
     // The tray tooltip's text changed.
     void OnTooltipChanged(std::function<void(const std::wstring&)> callback) { onTooltip = std::move(callback); }
+    // Something the user must learn even while the window is hidden: every failure toast,
+    // and an available update. The host shows it as a notification when the window is hidden.
+    void OnNotice(std::function<void(const std::string& title, const std::string& message)> callback) {
+        onNotice = std::move(callback);
+    }
     // Called on the game monitor's worker after it queued an event (Win32: a posted message).
     void OnGameEventQueued(std::function<void()> wake) { gameEvents.wake = std::move(wake); }
 
@@ -331,5 +336,6 @@ private:
 
     std::function<void()> onRedraw;
     std::function<void(const std::wstring&)> onTooltip;
+    std::function<void(const std::string&, const std::string&)> onNotice;
     std::function<void(const std::string&, const nlohmann::json&)> eventObserver;
 };
