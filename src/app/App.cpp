@@ -2,10 +2,17 @@
 // tray's commands, and teardown.
 #include "app/App.h"
 
+#include "core/text/TextConvert.h"
+
 App::App() : tray(std::make_unique<Core::TrayIcon>()) {
     controller.OnRedraw([this] { frames.MarkDirty(); });
     controller.OnTooltipChanged([this](const std::wstring& text) {
         if (tray) tray->SetTooltip(text);
+    });
+    // In the window a toast says it; hidden in the tray (the hours Gaming Mode works) the
+    // toast is never seen, so Windows shows it.
+    controller.OnNotice([this](const std::string& title, const std::string& message) {
+        if (tray && !visible) tray->Notify(Core::Utf8ToWide(title), Core::Utf8ToWide(message));
     });
     tray->onShowWindow = [this] { SetVisible(true); };
     tray->onHideWindow = [this] { SetVisible(false); };

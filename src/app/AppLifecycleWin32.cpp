@@ -158,6 +158,9 @@ void App::Run() {
 }
 
 void App::ShutdownPlatform() {
+    // From here on the window no longer reaches this object: one that outlives it (left to
+    // the process) would otherwise hand any later message to freed memory.
+    if (hwnd != nullptr) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     if (rendererBackendUp) ImGui_ImplDX11_Shutdown();
     if (platformBackendUp) ImGui_ImplWin32_Shutdown();
     rendererBackendUp = platformBackendUp = false;

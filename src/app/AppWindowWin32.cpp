@@ -188,6 +188,9 @@ std::intptr_t App::WndProc(HWND__* hwnd, unsigned int msg, std::uintptr_t wParam
     }
     auto* app = reinterpret_cast<App*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (app != nullptr) return app->HandleMessage(hwnd, msg, wParam, lParam);
+    // Before creation or after the program's teardown: the system's defaults, except a
+    // close, which would destroy the window the process keeps until it ends.
+    if (msg == WM_CLOSE) return 0;
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -266,7 +269,11 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         switch (tray->ActionFor(LOWORD(lParam))) {
         case Core::TrayAction::ToggleWindow: SetVisible(!visible); break;
         case Core::TrayAction::ShowWindow: SetVisible(true); break;
-        case Core::TrayAction::ShowMenu: tray->ShowMenu(wnd, visible); break;
+        case Core::TrayAction::ShowMenu: {
+            const Core::TimerStatus status = controller.Status(); // asked now: the window may be hidden
+            tray->ShowMenu(wnd, visible, Core::TrayCheckedCommand(status.requestHeld, status.requestUnits));
+            break;
+        }
         case Core::TrayAction::None: break;
         }
         return 0;

@@ -3,6 +3,7 @@
 #include "app/AppMessages.h"
 #include "app/CommandWin32.h"
 #include "app/DpiWin32.h"
+#include "app/OwnFileHold.h"
 #include "app/SingleInstance.h"
 #include "app/WindowNames.h"
 #include "core/command/CommandLine.h"
@@ -50,6 +51,10 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR lpCmdLine, int) {
     if (SingleInstance::Claim({kSingleInstanceMutex, kMainWindowClass, WM_SHOWEXISTING}, kWaitForLeavingCopyMs,
                               singleInstanceMutex) != SingleInstance::Outcome::Primary)
         return 0;
+
+    // Elevated: this file may not be renamed or replaced while the copy runs (the effect
+    // check starts it again). The process's end closes the handle.
+    if (OwnFileHold::RunsElevated()) OwnFileHold::HoldOwnFile();
 
     const bool startMinimized = lpCmdLine != nullptr && Core::HasMinimizedSwitch(lpCmdLine);
     Dpi::DeclareProcessAware();

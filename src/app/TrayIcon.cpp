@@ -1,5 +1,7 @@
 #include "app/TrayIcon.h"
 
+#include <cmath>
+
 namespace Core {
 
 TrayAction TrayActionFor(unsigned int event, bool version4) {
@@ -10,6 +12,14 @@ TrayAction TrayActionFor(unsigned int event, bool version4) {
     case kTrayRightUp: return version4 ? TrayAction::None : TrayAction::ShowMenu;
     default: return TrayAction::None;
     }
+}
+
+unsigned int TrayCheckedCommand(bool requestHeld, std::uint32_t grantedUnits) {
+    if (!requestHeld) return ID_TRAY_RESTORE;
+    const auto near = [grantedUnits](double ms) { return std::fabs(grantedUnits / 10000.0 - ms) < 0.08; };
+    if (near(0.5)) return ID_TRAY_SET_05;
+    if (near(1.0)) return ID_TRAY_SET_10;
+    return 0;
 }
 
 void TrayIcon::Dispatch(unsigned int id) {

@@ -3,6 +3,7 @@
 // program: everything it does goes through the four callbacks its owner (the host) sets.
 // Owns the platform's icon record and the tooltip it shows. Main thread only (the thread
 // of the window that receives its notifications).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,11 @@ inline constexpr unsigned int kTrayKeySelect = 0x0401;   // NIN_KEYSELECT
 // The rule behind ActionFor, for a shell that did or did not accept version 4.
 TrayAction TrayActionFor(unsigned int event, bool version4);
 
+// The menu item that carries the check mark: the preset in force, as the Dashboard selects
+// its card (this program holds a request the system granted within 0.08 ms of the preset),
+// or Restore Default when this program holds nothing. 0: none (a request of another value).
+unsigned int TrayCheckedCommand(bool requestHeld, std::uint32_t grantedUnits);
+
 class TrayIcon {
 public:
     std::function<void()> onShowWindow;
@@ -52,8 +58,15 @@ public:
     // is (re)created.
     bool Readd();
     void SetTooltip(const std::wstring& text);
+    // A Windows notification from the icon (NIF_INFO), which Windows holds back during
+    // quiet time (the first hour after setup, presentation and full-screen modes). False
+    // when there is no icon to show it from. Texts are cut to the record's fields.
+    bool Notify(const std::wstring& title, const std::wstring& message);
+    // The last notification shown (tests).
+    const std::wstring& LastNotice() const { return lastNotice; }
     void Remove();
-    void ShowMenu(HWND__* owner, bool windowVisible);
+    // `checked`: the command whose item carries the check mark (TrayCheckedCommand), or 0.
+    void ShowMenu(HWND__* owner, bool windowVisible, unsigned int checked);
     // Runs the callbacks for a chosen menu command, as the menu does.
     void Dispatch(unsigned int id);
 
@@ -73,6 +86,7 @@ private:
     bool added = false;
     bool version4 = false; // the shell accepted NOTIFYICON_VERSION_4
     std::wstring tooltip = L"Quorvane";
+    std::wstring lastNotice; // "title: message"
 };
 
 } // namespace Core

@@ -12,6 +12,10 @@ bool TrayIcon::Add(HWND__*) { return false; }
 bool TrayIcon::Readd() { return false; }
 void TrayIcon::SetTooltip(const std::wstring& text) { tooltip = text.substr(0, 127); }
 void TrayIcon::Remove() { added = false; }
-void TrayIcon::ShowMenu(HWND__*, bool) {}
+bool TrayIcon::Notify(const std::wstring& title, const std::wstring& message) {
+    lastNotice = title + L": " + message; // the headless host's record of what it would show
+    return true;
+}
+void TrayIcon::ShowMenu(HWND__*, bool, unsigned int) {}
 
 } // namespace Core

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cwchar>
+#include <iterator>
 #include <future>
 #include <memory>
 
@@ -85,6 +86,19 @@ void TrayIcon::SetTooltip(const std::wstring& text) {
     Shell_NotifyIconW(NIM_MODIFY, &d);
 }
 
+bool TrayIcon::Notify(const std::wstring& title, const std::wstring& message) {
+    if (!added) return false;
+    NOTIFYICONDATAW d = nid->data; // the window and id; the rest is this notification's
+    d.uFlags = NIF_INFO | NIF_SHOWTIP;
+    wcsncpy(d.szInfoTitle, title.c_str(), std::size(d.szInfoTitle) - 1);
+    d.szInfoTitle[std::size(d.szInfoTitle) - 1] = L'\0';
+    wcsncpy(d.szInfo, message.c_str(), std::size(d.szInfo) - 1);
+    d.szInfo[std::size(d.szInfo) - 1] = L'\0';
+    d.dwInfoFlags = NIIF_WARNING | NIIF_RESPECT_QUIET_TIME;
+    lastNotice = title + L": " + message;
+    return Shell_NotifyIconW(NIM_MODIFY, &d) != FALSE;
+}
+
 void TrayIcon::Remove() {
     if (!added) return;
     added = false;
@@ -110,15 +124,16 @@ void TrayIcon::Remove() {
     answer.wait_for(std::chrono::milliseconds(150));
 }
 
-void TrayIcon::ShowMenu(HWND__* owner, bool windowVisible) {
+void TrayIcon::ShowMenu(HWND__* owner, bool windowVisible, unsigned int checked) {
     HMENU menu = CreatePopupMenu();
     if (menu == nullptr) return;
     if (windowVisible) AppendMenuW(menu, MF_STRING, ID_TRAY_HIDE, L"Hide Window");
     else AppendMenuW(menu, MF_STRING, ID_TRAY_SHOW, L"Show Window");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, ID_TRAY_SET_05, L"Set 0.5ms");
-    AppendMenuW(menu, MF_STRING, ID_TRAY_SET_10, L"Set 1.0ms");
-    AppendMenuW(menu, MF_STRING, ID_TRAY_RESTORE, L"Restore Default");
+    const auto mark = [checked](unsigned int id) -> UINT { return MF_STRING | (id == checked ? MF_CHECKED : 0); };
+    AppendMenuW(menu, mark(ID_TRAY_SET_05), ID_TRAY_SET_05, L"Set 0.5ms");
+    AppendMenuW(menu, mark(ID_TRAY_SET_10), ID_TRAY_SET_10, L"Set 1.0ms");
+    AppendMenuW(menu, mark(ID_TRAY_RESTORE), ID_TRAY_RESTORE, L"Restore Default");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, ID_TRAY_EXIT, L"Exit Quorvane");
     // Foreground first, or the menu stays open when the user clicks elsewhere.

@@ -2,10 +2,12 @@
 // timer sample.
 #include "control/Controller.h"
 
+#include "core/config/SettingLimits.h"
 #include "core/os/TickCount.h"
 #include "core/text/TextConvert.h"
 #include "core/timer/TimerUnits.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 
@@ -77,10 +79,17 @@ void Controller::Redraw() const {
 
 void Controller::SaveConfig() { config->Save(); }
 
+void Controller::ShowFailureToast(const char* title, const char* message) {
+    ShowToast(title, message);
+    toast.failure = true;
+    if (onNotice) onNotice(toast.title, toast.message);
+}
+
 void Controller::ShowToast(const char* title, const char* message) {
     toast.title = title != nullptr ? title : "";
     toast.message = message != nullptr ? message : "";
     toast.tick = Core::TickCountMs();
+    toast.failure = false;
     Redraw();
 }
 
@@ -96,8 +105,8 @@ void Controller::TakeTimerFromDiagnostics() {
     if (effectCheck && effectCheck->IsRunning()) effectCheck->Cancel();
 }
 
-bool Controller::ApplyResolution(double ms) {
-    if (!timer || timer->setFn == nullptr) return false;
+ApplyOutcome Controller::ApplyResolution(double ms) {
+    if (!timer || timer->setFn == nullptr) return ApplyOutcome::Refused;
     TakeTimerFromDiagnostics();
     if (batteryRule.HoldsBack()) {
         // On battery with the option on: remember the choice for mains power, request nothing.
@@ -106,10 +115,10 @@ bool Controller::ApplyResolution(double ms) {
         char message[80];
         std::snprintf(message, sizeof message, "%.3f ms applies on mains power", ms);
         ShowToast("Saved for Mains Power", message);
-        return true;
+        return ApplyOutcome::HeldBack;
     }
     std::uint32_t units = 0;
-    if (!timer->Set(Core::MsToUnits(ms), units)) return false; // refused: nothing visible changes
+    if (!timer->Set(Core::MsToUnits(ms), units)) return ApplyOutcome::Refused; // nothing changed
 
     config->lastResolutionMs = ms; // the requested value, not the reported one
     SaveConfig();
@@ -122,12 +131,17 @@ bool Controller::ApplyResolution(double ms) {
     TrackEvent("resolution_applied",
                {{"requested_ms", ms}, {"actual_ms", Core::UnitsToMs(units)}, {"interrupt_hz", rate}});
     UpdateTrayTooltip();
-    return true;
+    return ApplyOutcome::Applied;
 }
 
 void Controller::RestoreDefault() {
     TakeTimerFromDiagnostics();
-    if (timer) timer->Release(); // a refusal is ignored: the rest runs anyway
+    if (timer && !timer->Release()) {
+        // Still held: the saved value and the tooltip stay true to it.
+        ShowFailureToast("Restore Refused", "The system kept the timer request; try again");
+        UpdateTrayTooltip();
+        return;
+    }
     config->lastResolutionMs = 0.0;
     SaveConfig();
     ShowToast("Restored to System Default", "~15.6 ms  \xC2\xB7  ~64 Hz  \xC2\xB7  Power saving mode");
@@ -168,23 +182,45 @@ void Controller::RunQuickCommand(QuickCommand command) {
 void Controller::OnGameDetected(const Core::GameProfile& profile) {
     gameActive = true;
     activeGameName = profile.name;
-    ApplyResolution(profile.resMs);
+    const double ms = ProfileRequestMs(profile.resMs);
+    const ApplyOutcome outcome = ApplyResolution(ms);
 
     const std::string name = Core::WideToUtf8(profile.name);
     char title[160];
-    char message[64];
+    char message[80];
     std::snprintf(title, sizeof title, "Game Detected: %s", name.c_str());
-    std::snprintf(message, sizeof message, "%.1f ms resolution applied", profile.resMs);
-    ShowToast(title, message);
-    TrackEvent("game_detected", {{"game", name}, {"resolution_ms", profile.resMs}});
+    switch (outcome) {
+    case ApplyOutcome::Applied:
+        std::snprintf(message, sizeof message, "%.1f ms resolution applied", ms);
+        ShowToast(title, message);
+        TrackEvent("game_detected", {{"game", name}, {"resolution_ms", ms}});
+        break;
+    case ApplyOutcome::HeldBack:
+        std::snprintf(message, sizeof message, "On battery: %.1f ms applies on mains power", ms);
+        ShowFailureToast(title, message);
+        break;
+    case ApplyOutcome::Refused:
+        std::snprintf(message, sizeof message, "The system refused %.1f ms", ms);
+        ShowFailureToast(title, message);
+        break;
+    }
 }
 
 void Controller::OnGameExited() {
     gameActive = false;
     activeGameName.clear();
-    ApplyResolution(config->autoMode_idleResMs);
-    ShowToast("Game Exited", "Reverted to idle timer resolution");
-    TrackEvent("game_exited", nullptr);
+    switch (ApplyResolution(config->autoMode_idleResMs)) {
+    case ApplyOutcome::Applied:
+        ShowToast("Game Exited", "Reverted to idle timer resolution");
+        TrackEvent("game_exited", nullptr);
+        break;
+    case ApplyOutcome::HeldBack:
+        ShowFailureToast("Game Exited", "On battery: the idle resolution applies on mains power");
+        break;
+    case ApplyOutcome::Refused:
+        ShowFailureToast("Game Exited", "The system refused the idle resolution");
+        break;
+    }
 }
 
 void Controller::DrainGameEvents() {
@@ -205,6 +241,14 @@ void Controller::SampleTimer() {
 }
 
 bool Controller::RequestHeld() const { return timer && timer->active.load(); }
+
+double Controller::ProfileRequestMs(double resMs) const {
+    std::uint32_t coarsest = 0, finest = 0, current = 0;
+    if (timer && timer->queryFn != nullptr && timer->queryFn(&coarsest, &finest, &current) == 0 && finest > 0 &&
+        finest <= coarsest)
+        return std::clamp(resMs, Core::UnitsToMs(finest), Core::UnitsToMs(coarsest));
+    return Core::kResolutionMsRange.Clamp(resMs).value_or(Core::kDefaultProfileResMs);
+}
 
 void Controller::TrackEvent(const std::string& name, const nlohmann::json& params) {
     if (eventObserver) eventObserver(name, params);

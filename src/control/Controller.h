@@ -41,6 +41,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,14 @@ struct Toast {
     std::string title; // empty: no toast
     std::string message;
     std::uint64_t tick = 0;
+    bool failure = false; // something the user asked for or expects did not happen
+};
+
+// What became of a timer request.
+enum class ApplyOutcome {
+    Applied,  // the system holds it
+    HeldBack, // on battery with the battery rule on: kept for mains power, nothing requested
+    Refused,  // the system refused it, or there is no timer to ask
 };
 
 // What the update check shows beside its button.
@@ -88,6 +97,11 @@ public:
     void OnRedraw(std::function<void()> callback) { onRedraw = std::move(callback); }
     // The tray tooltip's text changed.
     void OnTooltipChanged(std::function<void(const std::wstring&)> callback) { onTooltip = std::move(callback); }
+    // Something the user must learn even while the window is hidden: every failure toast,
+    // and an available update. The host shows it as a notification when the window is hidden.
+    void OnNotice(std::function<void(const std::string& title, const std::string& message)> callback) {
+        onNotice = std::move(callback);
+    }
     // Called on the game monitor's worker after it queued an event (Win32: a posted message).
     void OnGameEventQueued(std::function<void()> wake) { gameEvents.wake = std::move(wake); }
 
@@ -128,8 +142,10 @@ public:
     void EndSession();
 
     // ---- Resolution actions, each reported (toast, saved setting, usage event, tooltip) ----
-    // False when the request was refused or cannot be made: nothing changed then.
-    bool ApplyResolution(double ms);
+    // Refused: nothing changed (no toast, save or event; the caller says so where it must).
+    ApplyOutcome ApplyResolution(double ms);
+    // When the system refuses to give the request back, a failure toast says so and the
+    // saved value and the tooltip stay with what is held.
     void RestoreDefault();
     // Tray quick commands: timer and tooltip only (None refreshes the tooltip).
     void RunQuickCommand(QuickCommand command);
@@ -172,7 +188,14 @@ public:
     void AddProfile(const Core::GameProfile& profile);
     // False when there is no profile at index (nothing changed).
     bool UpdateProfile(int index, const Core::GameProfile& profile);
+    // Removes it, and keeps it for UndoRemove for kUndoRemoveMs.
     void RemoveProfile(int index);
+    static constexpr std::uint64_t kUndoRemoveMs = 6000;
+    // Whether the last removal may still be undone at nowMs (Core::TickCountMs).
+    bool CanUndoRemove(std::uint64_t nowMs) const;
+    // Puts the last removed profile back at its place (or at the end, when the list is
+    // shorter now); saved and handed to the monitor. Nothing when there is none.
+    void UndoRemove();
     // The sweep's best step stored as a profile's resolution, with a toast.
     void StoreInProfile(int index, double ms);
 
@@ -182,9 +205,14 @@ public:
     const TimerSample& Sample() const { return sample; }
     // Whether this program holds a request.
     bool RequestHeld() const;
+    // A profile's resolution as it is requested: the file's value, clamped to what the
+    // system supports (finest .. coarsest), or to the range of a request when the system
+    // does not say.
+    double ProfileRequestMs(double resMs) const;
 
     // ---- The toast ----
     void ShowToast(const char* title, const char* message);
+    void ShowFailureToast(const char* title, const char* message);
     const Toast& CurrentToast() const { return toast; }
     // Frees the slot once the toast is older than three seconds.
     void ExpireToast(std::uint64_t nowMs);
@@ -291,6 +319,13 @@ private:
 
     TimerSample sample;
     Toast toast;
+    // The last removed profile, its place and when it went, while Undo is offered.
+    struct RemovedProfile {
+        Core::GameProfile profile;
+        std::size_t index = 0;
+        std::uint64_t tick = 0;
+    };
+    std::optional<RemovedProfile> lastRemoved;
     bool gameActive = false;
     std::wstring activeGameName;
 
@@ -301,5 +336,6 @@ private:
 
     std::function<void()> onRedraw;
     std::function<void(const std::wstring&)> onTooltip;
+    std::function<void(const std::string&, const std::string&)> onNotice;
     std::function<void(const std::string&, const nlohmann::json&)> eventObserver;
 };

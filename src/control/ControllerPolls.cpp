@@ -110,6 +110,7 @@ void Controller::PollUpdateCheck() {
         // shell would just as well start a program, a file or a share it names.
         update.downloadUrl = Core::IsWebAddress(result.downloadUrl) ? result.downloadUrl : std::string();
         ShowToast("Update available", result.latestVersion.c_str());
+        if (onNotice) onNotice(toast.title, toast.message);
         TrackEvent("update_available", {{"latest_version", result.latestVersion}});
         break;
     case Core::UpdateStatus::UpToDate:
@@ -121,7 +122,7 @@ void Controller::PollUpdateCheck() {
     case Core::UpdateStatus::InvalidMetadata:
         update.statusText = "Update check failed (invalid metadata)";
         update.downloadUrl.clear();
-        if (!updateSilent) ShowToast("Update check failed", "Invalid server response");
+        if (!updateSilent) ShowFailureToast("Update check failed", "Invalid server response");
         TrackEvent("update_check_error", {{"type", "parse"}});
         break;
     case Core::UpdateStatus::NetworkError:
@@ -131,7 +132,7 @@ void Controller::PollUpdateCheck() {
         update.statusText = failed ? result.error : "Update check failed (network)";
         update.downloadUrl.clear();
         if (!updateSilent)
-            ShowToast("Update check failed", failed ? result.error.c_str() : "Could not reach update server");
+            ShowFailureToast("Update check failed", failed ? result.error.c_str() : "Could not reach update server");
         TrackEvent("update_check_error", {{"type", "network"}});
         break;
     }
@@ -193,7 +194,7 @@ void Controller::UpdatePowerState() {
 
 void Controller::PollWorkerFaults() {
     const auto show = [this](const char* title, const std::optional<std::string>& text) {
-        if (text) ShowToast(title, text->c_str());
+        if (text) ShowFailureToast(title, text->c_str());
     };
     if (monitor) show("Gaming Mode", monitor->TakeFault());
     if (benchmark) show("Benchmark", benchmark->TakeFault());
@@ -201,7 +202,7 @@ void Controller::PollWorkerFaults() {
 }
 
 void Controller::CheckSaves(std::uint64_t nowMs) {
-    const auto showToast = [this](const char* title, const char* text) { ShowToast(title, text); };
+    const auto showToast = [this](const char* title, const char* text) { ShowFailureToast(title, text); };
     Follow(*config, configSaves, {"Settings not saved", "Old settings not kept"}, nowMs, showToast);
     Follow(*profiles, profileSaves, {"Profiles not saved", "Old profiles not kept"}, nowMs, showToast);
 }
@@ -217,7 +218,8 @@ Core::CommandAnswer Controller::RunCommand(const Core::Command& command) {
         if (RequestHeld()) return {Core::kCommandRefused, "The system refused to give the timer request back"};
         return {Core::kCommandDone, toastLine()};
     case Core::CommandKind::Apply:
-        if (!ApplyResolution(command.ms)) return {Core::kCommandRefused, "The system refused the timer request"};
+        if (ApplyResolution(command.ms) == ApplyOutcome::Refused)
+            return {Core::kCommandRefused, "The system refused the timer request"};
         return {Core::kCommandDone, toastLine()};
     case Core::CommandKind::Profile:
         break;
@@ -226,7 +228,8 @@ Core::CommandAnswer Controller::RunCommand(const Core::Command& command) {
     const Core::GameProfile* found = Core::MatchProcessNames(profiles->profiles, {command.process});
     if (found == nullptr) return {Core::kCommandBadArguments, "No profile for " + Core::WideToUtf8(command.process)};
     const Core::GameProfile profile = *found; // the action may not touch the list, but keep a copy
-    if (!ApplyResolution(profile.resMs)) return {Core::kCommandRefused, "The system refused the timer request"};
+    if (ApplyResolution(ProfileRequestMs(profile.resMs)) == ApplyOutcome::Refused)
+        return {Core::kCommandRefused, "The system refused the timer request"};
     return {Core::kCommandDone, Core::WideToUtf8(profile.name) + " profile: " + toastLine()};
 }
 

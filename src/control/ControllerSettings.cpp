@@ -4,8 +4,11 @@
 
 #include "core/config/AutoStart.h"
 #include "core/effect/SweepPlan.h"
+#include "core/os/TickCount.h"
 #include "core/text/TextConvert.h"
 #include "core/timer/TimerUnits.h"
+
+#include <algorithm>
 
 void Controller::SetGameDetection(bool enabled) {
     config->autoMode_enabled = enabled;
@@ -140,8 +143,23 @@ bool Controller::UpdateProfile(int index, const Core::GameProfile& profile) {
 void Controller::RemoveProfile(int index) {
     std::vector<Core::GameProfile>& list = profiles->profiles;
     if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return;
+    lastRemoved = RemovedProfile{list[static_cast<std::size_t>(index)], static_cast<std::size_t>(index),
+                                 Core::TickCountMs()};
     list.erase(list.begin() + index);
     PublishProfiles(); // no usage event for a removal
+}
+
+bool Controller::CanUndoRemove(std::uint64_t nowMs) const {
+    return lastRemoved.has_value() && nowMs - lastRemoved->tick < kUndoRemoveMs;
+}
+
+void Controller::UndoRemove() {
+    if (!lastRemoved) return;
+    std::vector<Core::GameProfile>& list = profiles->profiles;
+    const std::size_t at = std::min(lastRemoved->index, list.size());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(lastRemoved->profile));
+    lastRemoved.reset();
+    PublishProfiles();
 }
 
 void Controller::StoreInProfile(int index, double ms) {

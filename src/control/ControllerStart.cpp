@@ -2,6 +2,7 @@
 // the benchmark, the usage-event and feedback senders, the diagnostics.
 #include "control/Controller.h"
 
+#include "core/config/AutoStart.h"
 #include "core/effect/SleepProbe.h"
 #include "core/effect/SystemFacts.h"
 #include "core/os/OsVersion.h"
@@ -26,6 +27,9 @@ void Controller::Start() {
     InitDiagnostics();
     ReapplyLastResolution();
     UpdatePowerState(); // on battery with the option on, the request goes back at once
+    // Moved since the option was set: the logon start would run whatever sits at the old
+    // path (or nothing); it follows this copy instead.
+    if (config->autoStart) Core::AutoStart::FollowMovedProgram();
 }
 
 void Controller::InitNetworkServices() {

@@ -130,9 +130,8 @@ const char* ReadBody(Connection& connection, const ResponseHead& head, std::stri
         while (content.size() < *head.contentLength) {
             const Received r = connection.ReceiveSome(content);
             if (r == Received::TimedOut) return kHttpTimedOut;
-            if (r != Received::Data) break;
+            if (r != Received::Data) return kHttpClosedEarly;
         }
-        if (content.size() < *head.contentLength) return kHttpClosedEarly;
         content.resize(*head.contentLength);
         return nullptr;
     }
@@ -140,14 +139,19 @@ const char* ReadBody(Connection& connection, const ResponseHead& head, std::stri
     // may run somewhat past the limit before the decoded body is measured against it.
     const size_t rawLimit = head.chunked ? maxBodyBytes + maxBodyBytes / 2 + 4096 : maxBodyBytes;
     for (;;) {
-        if (content.size() > rawLimit && (!head.chunked || Dechunk(content).size() > maxBodyBytes))
+        if (content.size() > rawLimit && (!head.chunked || Dechunk(content).body.size() > maxBodyBytes))
             return kHttpTooLarge;
         if (content.size() > rawLimit * 2) return kHttpTooLarge; // framing only, no body
         const Received r = connection.ReceiveSome(content);
         if (r == Received::TimedOut) return kHttpTimedOut;
+        if (r == Received::Failed) return kHttpClosedEarly; // reset, not ended
         if (r != Received::Data) break;
     }
-    if (head.chunked) content = Dechunk(content);
+    if (head.chunked) {
+        DechunkedBody decoded = Dechunk(content);
+        if (!decoded.complete) return decoded.body.size() > maxBodyBytes ? kHttpTooLarge : kHttpClosedEarly;
+        content = std::move(decoded.body);
+    }
     return content.size() > maxBodyBytes ? kHttpTooLarge : nullptr;
 }
 

@@ -144,26 +144,30 @@ std::optional<ResponseHead> ParseResponseHead(std::string_view head) {
     return parsed;
 }
 
-std::string Dechunk(std::string_view raw) {
-    std::string body;
+DechunkedBody Dechunk(std::string_view raw) {
+    DechunkedBody decoded;
     std::size_t pos = 0;
     for (;;) {
         const std::size_t lineEnd = raw.find("\r\n", pos);
         if (lineEnd == std::string_view::npos)
-            break;
+            break; // the size line was cut short
         // Sizes no body could reach saturate; compared with what arrived they end the loop,
         // where adding them to a position would wrap around.
-        const std::size_t size = LeadingNumber(raw.substr(pos, lineEnd - pos), 16).value_or(0);
+        const std::optional<std::size_t> size = LeadingNumber(raw.substr(pos, lineEnd - pos), 16);
+        if (!size)
+            break; // not a size line
         pos = lineEnd + 2;
-        if (size == 0)
+        if (*size == 0) {
+            decoded.complete = true; // the last chunk; trailers, if any, are not read
             break;
+        }
         const std::size_t available = raw.size() - pos;
-        body.append(raw.substr(pos, std::min(size, available)));
-        if (size > available || available - size < 2)
+        decoded.body.append(raw.substr(pos, std::min(*size, available)));
+        if (*size > available || available - *size < 2 || raw.substr(pos + *size, 2) != "\r\n")
             break; // cut short, or no CR LF after it
-        pos += size + 2;
+        pos += *size + 2;
     }
-    return body;
+    return decoded;
 }
 
 } // namespace Core

@@ -35,8 +35,14 @@ struct ResponseHead {
 // is not of that shape.
 std::optional<ResponseHead> ParseResponseHead(std::string_view head);
 
-// Decodes as much of a chunked body as is complete: a chunk cut short keeps what arrived,
-// a size line without hexadecimal digits (or of size 0) ends the body.
-std::string Dechunk(std::string_view raw);
+// A chunked body decoded: what arrived of it, and whether it ended as a chunked body ends,
+// with its last chunk (a size line of 0). A chunk cut short, data without the CR LF after
+// it, or a size line without hexadecimal digits ends the decoding with `complete` false:
+// the connection closed early, or the framing is broken, and the body is no answer.
+struct DechunkedBody {
+    std::string body;
+    bool complete = false;
+};
+DechunkedBody Dechunk(std::string_view raw);
 
 } // namespace Core

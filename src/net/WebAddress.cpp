@@ -53,20 +53,32 @@ bool IsAuthority(std::string_view authority) {
     return true;
 }
 
+// Letters, digits and the few marks an address's path, query and fragment need; '%' only
+// as an escape of two hex digits.
+bool IsStrictUrlText(std::string_view text) {
+    constexpr std::string_view kMarks = "-._~:/?#[]@&=+,;";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (IsAlnum(c) || kMarks.find(c) != std::string_view::npos) continue;
+        if (c == '%' && i + 2 < text.size() && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
+            i += 2;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsWebAddress(std::string_view address) {
     if (address.empty() || address.size() > kMaxWebAddressLength) return false;
-    // Printable ASCII only: no spaces, controls or bytes the shell might fold into
-    // something else; no backslash, which Windows treats as a path separator.
-    for (char c : address) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u >= 0x7F || c == '\\') return false;
-    }
-    std::string_view rest;
-    if (StartsWithNoCase(address, "https://")) rest = address.substr(8);
-    else if (StartsWithNoCase(address, "http://")) rest = address.substr(7);
-    else return false;
+    if (!StartsWithNoCase(address, "https://")) return false;
+    const std::string_view rest = address.substr(8);
+    // Only the strict set of characters, in the host and after it: no spaces, controls,
+    // quotes or bytes the shell might fold into something else; no backslash, which
+    // Windows treats as a path separator.
+    if (!IsStrictUrlText(rest)) return false;
     const std::size_t end = rest.find_first_of("/?#");
     const std::string_view authority = rest.substr(0, end);
     // A user-info part ("trusted.example@other.host") only serves to disguise the host.

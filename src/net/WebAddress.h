@@ -7,11 +7,13 @@
 
 namespace Core {
 
-// True for "http://host[:port][/...]" and "https://..." (scheme in any case) made of
-// printable ASCII without spaces or backslashes, with a host of letters, digits, '-' and
-// '.' (or a bracketed IPv6 literal), no user-info part, at most kMaxWebAddressLength
-// bytes. Everything else is false: other schemes, file paths, UNC paths, relative paths,
-// leading or trailing white space, an empty host.
+// True for "https://host[:port][/...]" (scheme in any case) with a host of letters,
+// digits, '-' and '.' (or a bracketed IPv6 literal), no user-info part, at most
+// kMaxWebAddressLength bytes, and after the host only the characters a download address
+// needs: letters, digits, "-._~:/?#[]@&=+,;" and '%' followed by two hex digits. Everything
+// else is false: plain http (a download that anyone on the way can swap), quotes, '|', '<',
+// '>', '^', backticks, braces and white space (which a handler's command line may read),
+// other schemes, file, UNC and relative paths, an empty host.
 bool IsWebAddress(std::string_view address);
 
 inline constexpr std::size_t kMaxWebAddressLength = 2048;

@@ -28,7 +28,8 @@ void DrawToasts(Controller& controller, float W, float H) {
     dl->AddRectFilled({x, y}, {x + w, y + h}, ImGui::GetColorU32(WithAlpha(ColBgCard, 0.97f * a)), rounding);
     dl->AddRect({x, y}, {x + w, y + h}, ImGui::GetColorU32(WithAlpha(ColAccent, 0.5f * a)), rounding, 0,
                 1.0f);
-    dl->AddRectFilled({x, y}, {x + Px(3.0f), y + h}, ImGui::GetColorU32(WithAlpha(ColGreen, a)), Px(4.0f));
+    const ImVec4 stripe = toast.failure ? ColRed : ColGreen;
+    dl->AddRectFilled({x, y}, {x + Px(3.0f), y + h}, ImGui::GetColorU32(WithAlpha(stripe, a)), Px(4.0f));
     dl->AddText(Font(FontHeading), Px(14.0f), {x + Px(14.0f), y + Px(hasMessage ? 11.0f : 16.0f)},
                 ImGui::GetColorU32(WithAlpha(ColText, a)), toast.title.c_str());
     if (hasMessage)

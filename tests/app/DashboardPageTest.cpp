@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "PageDriver.h"
+#include "ui/ItemProbe.h"
 
 #include "ui/pages/DashboardRules.h"
 
@@ -144,6 +145,38 @@ TEST_F(DashboardPage, DefaultCardGivesTheResolutionBack) {
     EXPECT_EQ(ToastTitle(), "Restored to System Default");
     driver.Frame();
     EXPECT_EQ(SelectedCard(), 3);
+}
+
+// A card whose request the system refuses says so, in the failure style; nothing is saved.
+TEST_F(DashboardPage, RefusedCardSaysSo) {
+    kernel.setStatus = static_cast<std::int32_t>(0xC000000D);
+    driver.Click(PageDriver::Centre("##m0"));
+    EXPECT_FALSE(Timer().active.load());
+    EXPECT_EQ(ToastTitle(), "Request Refused");
+    EXPECT_TRUE(controller.CurrentToast().failure);
+    EXPECT_TRUE(ConfigFile().empty());
+}
+
+// DEFAULT is Quorvane's state; when another program made the system finer, a quiet line in
+// the hero card says so, with Windows' own default.
+TEST_F(DashboardPage, SaysWhenAnotherProgramSetTheTimer) {
+    bool shown = false;
+    Ui::SetItemProbe([&shown](const char* label, const ImVec2&, const ImVec2&) {
+        if (std::string(label) == "##setByAnotherProgram") shown = true;
+    });
+    const auto frameShows = [&] {
+        shown = false;
+        driver.Frame();
+        return shown;
+    };
+    kernel.current = 10000; // 1 ms, asked by someone else
+    EXPECT_TRUE(frameShows());
+    kernel.current = 156250;
+    EXPECT_FALSE(frameShows()) << "at the default";
+    kernel.current = 10000;
+    controller.ApplyResolution(0.5);
+    EXPECT_FALSE(frameShows()) << "Quorvane's own request";
+    Ui::SetItemProbe({});
 }
 
 TEST_F(DashboardPage, SelectionFollowsTheReportedResolution) {

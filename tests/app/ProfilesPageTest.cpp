@@ -4,6 +4,7 @@
 #include "ClickDriver.h"
 #include "MonitorSpy.h"
 
+#include "core/os/TickCount.h"
 #include "core/text/TextConvert.h"
 #include "ui/Theme.h"
 #include "ui/pages/ProfileRules.h"
@@ -163,16 +164,55 @@ TEST_F(ProfilesPage, AddEditAndRemoveReachTheFileAndTheMonitor) {
     EXPECT_EQ(events.size(), 2u) << "a removal sends no usage event";
 }
 
-TEST_F(ProfilesPage, SavingWithoutAProcessNameChangesNothing) {
+TEST_F(ProfilesPage, SavingWithoutAProcessNameSaysWhyAndKeepsTheEditor) {
     const std::vector<Core::GameProfile> before = controller.Profiles();
     driver.Click("+ Add");
     driver.Click("##en");
     driver.Type("Nameless");
     driver.Click("Save");
-    EXPECT_FALSE(Editor().profileEditOpen);
+    EXPECT_TRUE(Editor().profileEditOpen) << "left open to fill the name in";
+    EXPECT_STREQ(Editor().profileEditName, "Nameless");
+    EXPECT_EQ(ToastTitle(), "Profile Not Saved");
+    EXPECT_TRUE(controller.CurrentToast().failure);
     EXPECT_EQ(controller.Profiles().size(), before.size());
     EXPECT_TRUE(ProfilesFile().empty()) << "nothing saved";
     EXPECT_TRUE(events.empty());
+
+    driver.Click("##ep");
+    driver.Type("nameless.exe");
+    driver.Click("Save");
+    EXPECT_FALSE(Editor().profileEditOpen);
+    EXPECT_EQ(controller.Profiles().size(), before.size() + 1);
+}
+
+// A removal is offered back for a few seconds, in the Remove button's place; Undo puts the
+// profile back at its row, in the file and in the monitor's list.
+TEST_F(ProfilesPage, ARemovedProfileCanBeBroughtBack) {
+    const std::vector<Core::GameProfile> before = controller.Profiles();
+    ASSERT_GE(before.size(), 3u);
+    driver.Click(Core::WideToUtf8(before[1].process).c_str()); // the second row
+    ASSERT_EQ(Editor().profileEditIndex, 1);
+    driver.Click("Remove");
+    EXPECT_EQ(controller.Profiles().size(), before.size() - 1);
+    driver.Frame();
+    ASSERT_TRUE(driver.Has("Undo Remove"));
+    driver.Click("Undo Remove");
+    const auto same = [](const std::vector<Core::GameProfile>& a, const std::vector<Core::GameProfile>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+            return x.process == y.process && x.name == y.name && x.resMs == y.resMs;
+        });
+    };
+    EXPECT_TRUE(same(controller.Profiles(), before)) << "back at its place";
+    EXPECT_EQ(SavedProfiles().size(), before.size());
+    EXPECT_TRUE(spy.WaitForList(controller.Profiles()));
+    driver.Frame();
+    EXPECT_FALSE(driver.Has("Undo Remove")) << "offered once";
+
+    // The offer ends after its few seconds.
+    driver.Click(Core::WideToUtf8(before[0].process).c_str());
+    driver.Click("Remove");
+    EXPECT_TRUE(controller.CanUndoRemove(Core::TickCountMs()));
+    EXPECT_FALSE(controller.CanUndoRemove(Core::TickCountMs() + Controller::kUndoRemoveMs));
 }
 
 TEST_F(ProfilesPage, LongNamesAreCutAtACharacterBoundaryAndSaveIntact) {

@@ -212,7 +212,9 @@ TEST_F(SettingsPage, DownloadIsOfferedOnlyForWebAddresses) {
         bool offered;
     } cases[] = {
         {"https://example.com/Quorvane.zip", true},
-        {"HTTP://example.com/Quorvane.zip", true},
+        {"HTTPS://example.com/Quorvane.zip", true},
+        {"http://example.com/Quorvane.zip", false}, // anyone on the way could swap it
+        {"https://example.com/\"Quorvane.zip", false},
         {"", false},
         {"C:\\Windows\\System32\\calc.exe", false},
         {"file:///C:/Windows/System32/calc.exe", false},

@@ -39,6 +39,25 @@ TEST_F(AppFixture, TrayMenuRunsCommandThenWindowCallback) {
     EXPECT_EQ(calls, (std::vector<std::string>{"cmd 1007", "exit", "cmd 1001", "show", "cmd 1003"}));
 }
 
+// Hidden in the tray, a failure (and an available update) reaches the user as a Windows
+// notification; in the window only the toast shows it, and successes never notify.
+TEST_F(AppFixture, FailuresNotifyOnlyWhileTheWindowIsHidden) {
+    Core::TrayIcon& tray = TestAccess::Tray(app);
+    AppTest::kernel.setStatus = static_cast<std::int32_t>(0xC000000D);
+    controller.OnGameDetected({L"x.exe", L"X", 0.5});
+    EXPECT_EQ(tray.LastNotice(), L"") << "visible: the toast is enough";
+
+    TestAccess::SetVisible(app, false);
+    controller.OnGameDetected({L"x.exe", L"X", 0.5});
+    EXPECT_EQ(tray.LastNotice(), L"Game Detected: X: The system refused 0.5 ms");
+
+    AppTest::kernel.setStatus = 0;
+    controller.OnGameExited();
+    EXPECT_EQ(ToastTitle(), "Game Exited");
+    EXPECT_EQ(tray.LastNotice(), L"Game Detected: X: The system refused 0.5 ms") << "a success does not notify";
+    TestAccess::SetVisible(app, true);
+}
+
 TEST(ToastOpacity, FadesInAndOut) {
     const struct {
         std::uint64_t ageMs;

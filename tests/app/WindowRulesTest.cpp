@@ -233,4 +233,23 @@ TEST(TrayNotifications, EachEventAsksForOneThing) {
         EXPECT_EQ(Core::TrayActionFor(c.event, c.version4), c.action) << std::hex << c.event << " v4=" << c.version4;
 }
 
+// The tray menu's check mark goes where the Dashboard's selection goes: the preset in
+// force, or Restore Default when nothing is held.
+TEST(TrayMenu, CheckMarkOnThePresetInForce) {
+    const struct {
+        bool held;
+        std::uint32_t units;
+        unsigned int checked;
+    } cases[] = {
+        {false, 0, Core::ID_TRAY_RESTORE},
+        {true, 5000, Core::ID_TRAY_SET_05},
+        {true, 4883, Core::ID_TRAY_SET_05}, // the system rounds 0.5 ms
+        {true, 10000, Core::ID_TRAY_SET_10},
+        {true, 9766, Core::ID_TRAY_SET_10},
+        {true, 20000, 0u}, // 2 ms from the Dashboard: no tray preset
+        {true, 156250, 0u},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Core::TrayCheckedCommand(c.held, c.units), c.checked) << c.units;
+}
+
 } // namespace

@@ -107,12 +107,105 @@ TEST_F(ControllerFixture, GameEventsRunOnTheMainThreadInOrder) {
     EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 1.0,"), std::string::npos);
 }
 
-TEST_F(ControllerFixture, GameToastIsPostedEvenWhenTheSetIsRefused) {
-    kernel.setStatus = 1;
-    controller.OnGameDetected({L"x.exe", L"X", 0.5});
-    EXPECT_TRUE(controller.GameActive());
-    EXPECT_EQ(ToastTitle(), "Game Detected: X");
-    EXPECT_TRUE(ConfigFile().empty());
+// A game's request that the system refused or the battery rule held back is not reported
+// as applied: the toast says what happened, in the failure style, and no event is sent.
+TEST_F(ControllerFixture, GameEventsSayWhenTheRequestWasRefusedOrHeldBack) {
+    std::vector<std::string> events;
+    controller.SetEventObserver([&](const std::string& name, const nlohmann::json&) { events.push_back(name); });
+    Core::PowerState power = Core::PowerState::Mains;
+    controller.SetPowerSource([&] { return power; });
+    Config().autoMode_idleResMs = 1.0;
+    const struct {
+        const char* what;
+        std::int32_t setStatus;
+        Core::PowerState power;
+        bool failure;
+        const char* detected;
+        const char* exited;
+        bool events;
+    } cases[] = {
+        {"applied", 0, Core::PowerState::Mains, false, "0.5 ms resolution applied",
+         "Reverted to idle timer resolution", true},
+        {"refused", static_cast<std::int32_t>(0xC000000D), Core::PowerState::Mains, true,
+         "The system refused 0.5 ms", "The system refused the idle resolution", false},
+        {"held back on battery", 0, Core::PowerState::Battery, true, "On battery: 0.5 ms applies on mains power",
+         "On battery: the idle resolution applies on mains power", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        kernel.setStatus = c.setStatus;
+        power = c.power;
+        Config().power_releaseOnBattery = c.power == Core::PowerState::Battery;
+        controller.UpdatePowerState();
+
+        controller.OnGameDetected({L"x.exe", L"X", 0.5});
+        EXPECT_TRUE(controller.GameActive());
+        EXPECT_EQ(ToastTitle(), "Game Detected: X");
+        EXPECT_EQ(ToastMessage(), c.detected);
+        EXPECT_EQ(controller.CurrentToast().failure, c.failure);
+
+        controller.OnGameExited();
+        EXPECT_EQ(ToastTitle(), "Game Exited");
+        EXPECT_EQ(ToastMessage(), c.exited);
+        EXPECT_EQ(controller.CurrentToast().failure, c.failure);
+        const std::vector<std::string> sent = {"resolution_applied", "game_detected", "resolution_applied",
+                                               "game_exited"};
+        EXPECT_EQ(events, c.events ? sent : std::vector<std::string>{});
+    }
+}
+
+// Restore Default that the system refuses: said so, and the saved value and the tooltip
+// stay with the request that is still held.
+TEST_F(ControllerFixture, RefusedRestoreSaysSoAndKeepsTheRequest) {
+    std::vector<std::string> events;
+    controller.SetEventObserver([&](const std::string& name, const nlohmann::json&) { events.push_back(name); });
+    controller.ApplyResolution(0.5);
+    ASSERT_TRUE(Timer().active.load());
+    kernel.setStatus = static_cast<std::int32_t>(0xC0000022);
+    events.clear();
+    controller.RestoreDefault();
+    EXPECT_TRUE(Timer().active.load());
+    EXPECT_EQ(ToastTitle(), "Restore Refused");
+    EXPECT_TRUE(controller.CurrentToast().failure);
+    EXPECT_EQ(Tooltip(), L"Quorvane \u2014 0.500 ms active");
+    EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 0.5,"), std::string::npos);
+    EXPECT_TRUE(events.empty());
+
+    kernel.setStatus = 0;
+    controller.RestoreDefault();
+    EXPECT_FALSE(Timer().active.load());
+    EXPECT_EQ(ToastTitle(), "Restored to System Default");
+    EXPECT_FALSE(controller.CurrentToast().failure);
+    EXPECT_NE(ConfigFile().find("\"lastResolutionMs\": 0.0,"), std::string::npos);
+}
+
+// A profile's resolution is the file's, whatever was typed there; what is requested is
+// clamped to what the system supports (here 0.5 .. 15.625 ms), by a game and by --profile.
+TEST_F(ControllerFixture, ProfileResolutionIsClampedToTheSystemWhenApplied) {
+    const struct {
+        double resMs;
+        std::uint32_t requested; // units
+        const char* toast;
+    } cases[] = {
+        {200.0, 156250, "15.6 ms resolution applied"},
+        {-2.0, 5000, "0.5 ms resolution applied"},
+        {0.0, 5000, "0.5 ms resolution applied"},
+        {1.0, 10000, "1.0 ms resolution applied"},
+        {15.625, 156250, "15.6 ms resolution applied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resMs);
+        controller.OnGameDetected({L"x.exe", L"X", c.resMs});
+        EXPECT_EQ(kernel.setCalls.back(), std::make_pair(c.requested, true));
+        EXPECT_EQ(ToastMessage(), c.toast);
+
+        Profiles().profiles = {{L"x.exe", L"X", c.resMs}};
+        const Core::CommandAnswer answer = controller.RunCommand({Core::CommandKind::Profile, 0.0, L"x.exe"});
+        EXPECT_EQ(answer.code, Core::kCommandDone) << answer.text;
+        EXPECT_EQ(kernel.setCalls.back(), std::make_pair(c.requested, true));
+        EXPECT_EQ(Profiles().profiles[0].resMs, c.resMs) << "the stored value is left as it is";
+    }
 }
 
 TEST(GameEventQueue, ManyProducersOneConsumerLoseNothing) {

@@ -35,7 +35,8 @@ def soak(seconds, game_period=4.0):
     shutil.copy(os.path.join(BIN, "IdleChildWin32.exe"), game)
     reset_files(config={"telemetry_enabled": False, "checkUpdatesOnStartup": False, "autoMode_enabled": True,
                         "autoMode_idleResMs": 1.0, "lastResolutionMs": 1.0, "ui_minimizeToTray": True},
-                profiles=[{"process": GAME.lower(), "name": "Soak Game", "resMs": 0.5}])
+                # Within what Wine reports (finest 1 ms): a profile is clamped to that range.
+                profiles=[{"process": GAME.lower(), "name": "Soak Game", "resMs": 2.0}])
     cycles = 0
     try:
         with Quorvane() as q:
@@ -69,7 +70,7 @@ def run_game(game, period):
     child = subprocess.Popen(["wine", game], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
     try:
-        wait_for(lambda: (read_json("config.json") or {}).get("lastResolutionMs") == 0.5, timeout=45,
+        wait_for(lambda: (read_json("config.json") or {}).get("lastResolutionMs") == 2.0, timeout=45,
                  what="the game detected")
         time.sleep(period / 2)
     finally:

@@ -74,14 +74,15 @@ def gaming_mode_applies_profile_and_idle():
     game = os.path.join(folder, "E2EGAME.EXE")
     shutil.copy(os.path.join(BIN, "IdleChildWin32.exe"), game)
     reset_files(config=dict(DEFAULTS, autoMode_enabled=True, autoMode_idleResMs=2.0, lastResolutionMs=1.0),
-                profiles=[{"process": "e2egame.exe", "name": "E2E Game", "resMs": 0.75}])
+                # Within what Wine reports (finest 1 ms): a profile is clamped to that range.
+                profiles=[{"process": "e2egame.exe", "name": "E2E Game", "resMs": 1.5}])
     try:
         with Quorvane() as q:
             wait_for(lambda: probe().get("visible") == 1, what="window")
             child = subprocess.Popen(["wine", game], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
             try:
-                wait_for(lambda: (read_json("config.json") or {}).get("lastResolutionMs") == 0.75,
+                wait_for(lambda: (read_json("config.json") or {}).get("lastResolutionMs") == 1.5,
                          timeout=45, what="the game's resolution saved")
                 screenshot("game-detected")
             finally:

@@ -12,7 +12,7 @@ from harness import BIN, Quorvane, appdata_dir, probe, reset_files, run_tests, w
 LOCAL_EXE = os.path.join(BIN, "local", "Quorvane.exe")  # no request leaves the machine
 HOLDER = os.path.join(BIN, "FileHolderWin32.exe")
 USER = {"telemetry_enabled": False, "checkUpdatesOnStartup": False, "ui_minimizeToTray": False,
-        "telemetry_client_id": "the-user's-own"}
+        "telemetry_client_id": "0E2E0000-0000-4000-8000-00000000CAFE"}
 
 
 def windows_path(unix):
@@ -69,7 +69,7 @@ def file_released_during_the_run_is_kept_as_bad():
     with open(path + ".bad", "rb") as f:
         assert f.read() == before
     with open(path, "rb") as f:
-        assert b"the-user's-own" not in f.read()
+        assert b"0E2E0000-0000-4000-8000-00000000CAFE" not in f.read()
     assert entries() == ["config.json", "config.json.bad", "profiles.json"], entries()
 
 

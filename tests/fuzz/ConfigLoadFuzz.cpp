@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Core::AppConfig loaded;
     loaded.LoadFrom(folder.wstring());
-    Fuzz::Require(!loaded.telemetry_client_id.empty(), "a client id after every load");
+    Fuzz::Require(Core::IsClientIdText(loaded.telemetry_client_id), "a client id in GUID form after every load");
     Fuzz::Require(Core::kResolutionMsRange.Contains(loaded.autoMode_idleResMs), "idle resolution in range");
     Fuzz::Require(Core::kResolutionMsRange.Contains(loaded.autoMode_gameResMs), "game resolution in range");
     Fuzz::Require(Core::kResolutionMsRange.Contains(loaded.lastResolutionMs), "last resolution in range");

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             parsed->statusCode < 200 || parsed->statusCode == 204 || parsed->statusCode == 304;
         Fuzz::Require(parsed->noBody == noBody, "1xx, 204 and 304 carry no body");
     }
-    Fuzz::Require(Core::Dechunk(rest).size() <= rest.size(),
+    Fuzz::Require(Core::Dechunk(rest).body.size() <= rest.size(),
                   "a decoded body is never larger than its chunks");
     return 0;
 }

@@ -1,10 +1,11 @@
 // profiles.json as any bytes: the load never crashes, keeps no entry without a process or
-// with a resolution out of range, and what Save writes loads back to the same list.
+// with a resolution that is not a finite number, and what Save writes loads back to the same list.
 #include "FuzzSupport.h"
 
 #include "core/config/SettingLimits.h"
 #include "core/games/ProfileStore.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loaded.LoadFrom(folder.wstring());
     for (const Core::GameProfile& p : loaded.profiles) {
         Fuzz::Require(!p.process.empty(), "every profile names a process");
-        Fuzz::Require(Core::kResolutionMsRange.Contains(p.resMs), "every resolution in range");
+        Fuzz::Require(std::isfinite(p.resMs), "every resolution a finite number");
     }
 
     loaded.SaveTo(folder.wstring());

@@ -5,6 +5,7 @@
 #include "net/HttpMessage.h"
 #include "net/WebAddress.h"
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,8 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (Core::IsWebAddress(address)) {
         Fuzz::Require(address.size() <= Core::kMaxWebAddressLength, "a web address is not too long");
+        std::string scheme(address.substr(0, 8));
+        for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        Fuzz::Require(scheme == "https://", "an https address");
         for (const char c : address)
-            Fuzz::Require(c > ' ' && c < 0x7F && c != '\\', "printable ASCII without spaces or backslashes");
+            Fuzz::Require(c > ' ' && c < 0x7F && c != '\\' && std::string_view("\"'|<>^`{}!$()*").find(c) ==
+                                                                   std::string_view::npos,
+                          "the strict set of characters");
         const std::size_t start = address.find("://") + 3;
         const std::string_view authority = address.substr(start, address.find_first_of("/?#", start) - start);
         Fuzz::Require(authority.find('@') == std::string_view::npos, "no user-info to disguise the host");

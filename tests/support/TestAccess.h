@@ -12,6 +12,7 @@ struct TestAccess : ControllerAccess {
     static Controller& ControllerOf(App& app) { return app.controller; }
     static Ui::Shell& ShellOf(App& app) { return app.shell; }
     static Core::TrayIcon& Tray(App& app) { return *app.tray; }
+    static void SetVisible(App& app, bool show) { app.SetVisible(show); }
     static HWND__*& Window(App& app) { return app.hwnd; }
     static FrameSchedule& Frames(App& app) { return app.frames; }
     static const FrameActivity& Activity(const App& app) { return app.frameActivity; }

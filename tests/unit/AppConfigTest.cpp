@@ -43,7 +43,7 @@ const char* const kAllChanged = R"({
     "autoMode_windowFocusMode": true, "ui_startMinimized": true, "ui_minimizeToTray": false,
     "ui_showInTaskbar": false, "ui_windowX": 300, "ui_windowY": 200, "autoStart": true,
     "lastResolutionMs": 0.75, "benchmarkRunning": true, "telemetry_enabled": false,
-    "checkUpdatesOnStartup": false, "telemetry_client_id": "my-id", "power_releaseOnBattery": true,
+    "checkUpdatesOnStartup": false, "telemetry_client_id": "4D590000-0000-4000-8000-00000000000A", "power_releaseOnBattery": true,
     "sweep_fromMs": 0.45, "sweep_toMs": 0.75, "sweep_stepMs": 0.025, "sweep_settleMs": 100,
     "sweep_samples": 500})";
 
@@ -84,7 +84,7 @@ TEST(AppConfigLoad, ReadsKeysInOrderAndStopsAtTheFirstWrongType) {
     const auto none = [](Core::AppConfig&) {};
     const LoadCase cases[] = {
         {"empty object", "{}", none, nullptr, false},
-        {"every key changed", kAllChanged, AllChanged, "my-id", false},
+        {"every key changed", kAllChanged, AllChanged, "4D590000-0000-4000-8000-00000000000A", false},
         {"array document", "[1, 2]", none, nullptr, true},
         {"number document", "42", none, nullptr, true},
         {"null document", "null", none, nullptr, true},
@@ -95,7 +95,7 @@ TEST(AppConfigLoad, ReadsKeysInOrderAndStopsAtTheFirstWrongType) {
          R"({"autoMode_enabled": true, "autoMode_idleResMs": 2.5, "autoMode_gameResMs": 0.25,
              "autoMode_windowFocusMode": true, "ui_startMinimized": true, "ui_minimizeToTray": "no",
              "ui_showInTaskbar": false, "ui_windowX": 300, "autoStart": true,
-             "telemetry_client_id": "my-id", "power_releaseOnBattery": true, "sweep_samples": 50})",
+             "telemetry_client_id": "4D590000-0000-4000-8000-00000000000A", "power_releaseOnBattery": true, "sweep_samples": 50})",
          FirstFiveChanged, nullptr, true},
         {"null in autoMode_gameResMs",
          R"({"autoMode_enabled": true, "autoMode_idleResMs": 2.5, "autoMode_gameResMs": null,
@@ -112,13 +112,13 @@ TEST(AppConfigLoad, ReadsKeysInOrderAndStopsAtTheFirstWrongType) {
         {"number as client id", R"({"checkUpdatesOnStartup": false, "telemetry_client_id": 7})",
          [](Core::AppConfig& c) { c.checkUpdatesOnStartup = false; }, nullptr, true},
         {"wrong type among the later keys keeps the original ones",
-         R"({"autoStart": true, "telemetry_client_id": "abc", "power_releaseOnBattery": true,
+         R"({"autoStart": true, "telemetry_client_id": "abc00000-0000-4000-8000-00000000000b", "power_releaseOnBattery": true,
              "sweep_fromMs": "0.4", "sweep_toMs": 0.9, "sweep_samples": 50})",
          [](Core::AppConfig& c) {
              c.autoStart = true;
              c.power_releaseOnBattery = true;
          },
-         "abc", true},
+         "abc00000-0000-4000-8000-00000000000b", true},
         {"later keys: integers and floats convert",
          R"({"sweep_fromMs": 1, "sweep_settleMs": 99.9, "sweep_samples": 300})",
          [](Core::AppConfig& c) {
@@ -145,8 +145,8 @@ TEST(AppConfigLoad, ReadsKeysInOrderAndStopsAtTheFirstWrongType) {
              c.lastResolutionMs = 0.0;
          },
          nullptr, false},
-        {"valid JSON followed by garbage", R"({"autoStart": true, "telemetry_client_id": "abc"} }{ garbage)",
-         [](Core::AppConfig& c) { c.autoStart = true; }, "abc", false},
+        {"valid JSON followed by garbage", R"({"autoStart": true, "telemetry_client_id": "abc00000-0000-4000-8000-00000000000b"} }{ garbage)",
+         [](Core::AppConfig& c) { c.autoStart = true; }, "abc00000-0000-4000-8000-00000000000b", false},
         {"unknown keys and an empty id", R"({"theme": "dark", "benchmarkRunning": true, "telemetry_client_id": ""})",
          [](Core::AppConfig& c) { c.benchmarkRunning = true; }, nullptr, false},
     };
@@ -190,13 +190,13 @@ TEST(AppConfigLoad, FailingKeyLeavesTheLaterFieldsAsTheyWere) {
     record.autoMode_idleResMs = 3.0;
     record.autoStart = true;
     record.lastResolutionMs = 4.0;
-    record.telemetry_client_id = "existing";
+    record.telemetry_client_id = "E0000000-0000-4000-8000-00000000000C";
     record.LoadFrom(temp.Folder());
     EXPECT_TRUE(record.autoMode_enabled);
     EXPECT_EQ(record.autoMode_idleResMs, 1.0);
     EXPECT_TRUE(record.autoStart);
     EXPECT_EQ(record.lastResolutionMs, 4.0);
-    EXPECT_EQ(record.telemetry_client_id, "existing");
+    EXPECT_EQ(record.telemetry_client_id, "E0000000-0000-4000-8000-00000000000C");
 }
 
 TEST(AppConfigFile, MissingFileGivesDefaultsAndWritesTheExactDefaultBytes) {
@@ -215,7 +215,7 @@ TEST(AppConfigFile, MissingFileGivesDefaultsAndWritesTheExactDefaultBytes) {
 
 TEST(AppConfigFile, WritesFloatsAsFloatsAndDropsUnknownKeys) {
     TempFolder temp;
-    const std::string id = "cli\xc3\xabnt-\xe2\x82\xac"; // UTF-8 outside ASCII
+    const std::string id = "0E2E0000-0000-4000-8000-000000000001";
     WriteBytes(temp.File("config.json"),
                R"({"autoMode_idleResMs": 2, "extra": [1], "ui_windowX": 12.9, "telemetry_client_id": ")" + id +
                    "\"}");
@@ -231,6 +231,41 @@ TEST(AppConfigFile, WritesFloatsAsFloatsAndDropsUnknownKeys) {
     Core::AppConfig reread;
     reread.LoadFrom(temp.Folder());
     EXPECT_EQ(reread.telemetry_client_id, id);
+}
+
+// The client id goes out with every usage event: only a GUID in the form Load() makes is
+// kept; anything else (before, up to 1 MiB of any text went out) is replaced by a new one,
+// as an empty one is, and the rest of the file still loads.
+TEST(AppConfigFile, AClientIdThatIsNoGuidIsReplaced) {
+    const struct {
+        std::string id;
+        bool kept;
+    } cases[] = {
+        {"0E2E0000-0000-4000-8000-000000000001", true},
+        {"0e2e0000-0000-4000-8000-00000000abcd", true},
+        {"", false},
+        {"mine", false},
+        {"cli\xc3\xabnt-\xe2\x82\xac", false},
+        {"{0E2E0000-0000-4000-8000-000000000001}", false},
+        {"0E2E0000-0000-4000-8000-00000000000", false},
+        {"0E2E0000-0000-4000-8000-0000000000012", false},
+        {"0E2E0000_0000-4000-8000-000000000001", false},
+        {"0E2E0000-0000-4000-8000-00000000000G", false},
+        {"0E2E00000000-4000-8000-0000000000010", false},
+        {std::string(64 * 1024, 'x'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.substr(0, 40));
+        TempFolder temp;
+        WriteBytes(temp.File("config.json"),
+                   R"({"autoStart": true, "telemetry_client_id": ")" + c.id + R"(", "power_releaseOnBattery": true})");
+        Core::AppConfig config;
+        config.LoadFrom(temp.Folder());
+        EXPECT_TRUE(config.autoStart);
+        EXPECT_TRUE(config.power_releaseOnBattery);
+        if (c.kept) EXPECT_EQ(config.telemetry_client_id, c.id);
+        else EXPECT_TRUE(IsGuidText(config.telemetry_client_id)) << config.telemetry_client_id;
+    }
 }
 
 TEST(AppConfigFile, OnlyTheFirstSaveAfterARejectedLoadKeepsTheFile) {

@@ -109,7 +109,8 @@ TEST(CommandStatus, PrintsOneLineOfJsonInAFixedOrder) {
     EXPECT_EQ(
         Core::FormatStatusJson(s),
         "{\"version\":\"1.1.0\",\"running\":true,\"currentMs\":0.5,\"finestMs\":0.5,\"coarsestMs\":15.625,"
-        "\"requestHeld\":true,\"requestMs\":0.5,\"gamingMode\":true,\"game\":\"Counter-Strike 2\"}");
+        "\"requestHeld\":true,\"requestMs\":0.5,\"gamingMode\":true,\"game\":\"Counter-Strike 2\","
+        "\"setByAnotherProgram\":false}");
 
     Core::TimerStatus none;
     none.version = "1.1.0";
@@ -119,6 +120,33 @@ TEST(CommandStatus, PrintsOneLineOfJsonInAFixedOrder) {
         EXPECT_TRUE(doc[key].is_null()) << key;
     EXPECT_FALSE(doc["requestHeld"].get<bool>());
     EXPECT_TRUE(doc["game"].is_string());
+    EXPECT_FALSE(doc["setByAnotherProgram"].get<bool>()) << "unknown is not another program";
+}
+
+// Quorvane holds nothing, yet the system runs finer than its default: another program asked.
+TEST(CommandStatus, SaysWhenAnotherProgramSetTheTimer) {
+    const struct {
+        bool queried, held;
+        std::uint32_t current, coarsest;
+        bool other;
+    } cases[] = {
+        {true, false, 10000, 156250, true},
+        {true, false, 156250, 156250, false}, // the default
+        {true, true, 10000, 156250, false},   // Quorvane's own request
+        {false, false, 0, 0, false},          // the system would not say
+        {true, false, 0, 156250, false},
+    };
+    for (const auto& c : cases) {
+        Core::TimerStatus s;
+        s.queried = c.queried;
+        s.requestHeld = c.held;
+        s.requestUnits = c.held ? c.current : 0;
+        s.currentUnits = c.current;
+        s.coarsestUnits = c.coarsest;
+        s.finestUnits = 5000;
+        EXPECT_EQ(nlohmann::json::parse(Core::FormatStatusJson(s))["setByAnotherProgram"].get<bool>(), c.other)
+            << c.queried << c.held << ' ' << c.current;
+    }
 }
 
 TEST(CommandStatus, QueryFailureLeavesTheValuesUnknown) {

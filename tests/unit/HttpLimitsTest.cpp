@@ -143,21 +143,50 @@ TEST(HttpLimits, ABodyUpToTheLimitArrivesOneByteMoreFails) {
     }
 }
 
-// A body whose connection ends before the announced length has come is no answer, even
-// though what came is well-formed as far as it goes; the same body whole is.
+// A body whose connection ends before it is whole is no answer, even though what came is
+// well-formed as far as it goes: short of its announced length, or chunked without its last
+// chunk. The same bodies whole are answers.
 TEST(HttpLimits, ABodyCutShortFails) {
-    TestHttpServer server([](const RecordedRequest& request) {
-        CannedReply reply{200, "OK", "{\"version\":\"9.9.9\"}"};
-        if (request.Target() == "/cut") {
+    const std::string json = "{\"version\":\"9.9.9\"}";
+    TestHttpServer server([json](const RecordedRequest& request) {
+        const std::string target = request.Target();
+        CannedReply reply{200, "OK", json};
+        if (target.rfind("/chunked", 0) == 0) {
+            reply.sendLength = false;
+            reply.headers = {"Transfer-Encoding: chunked"};
+            reply.body = "13\r\n" + json + "\r\n"; // 19 bytes
+            if (target == "/chunked/whole") reply.body += "0\r\n\r\n";
+        }
+        if (target == "/length/cut") {
             reply.sendLength = false;
             reply.headers = {"Content-Length: 4096"};
         }
         return reply;
     });
-    ExpectFailure(Get(server.Url("/cut"), kRoomy, 5000).response, Core::kHttpClosedEarly, "announced 4096, sent 20");
-    const Timed whole = Get(server.Url("/whole"), kRoomy, 5000);
-    EXPECT_TRUE(whole.response.ok);
-    EXPECT_EQ(whole.response.body, "{\"version\":\"9.9.9\"}");
+    const struct {
+        const char* path;
+        bool whole;
+    } cases[] = {
+        {"/length/cut", false},
+        {"/chunked/cut", false},
+        {"/length/whole", true},
+        {"/chunked/whole", true},
+    };
+    for (const auto& c : cases) {
+#ifdef _WIN32
+        // WinHTTP decodes chunks itself and shows its caller no framing, so only WinHTTP can
+        // tell a chunked body cut before its last chunk; Wine's ends it as if it were whole.
+        // The rule for it is shown natively, over sockets.
+        if (std::string(c.path) == "/chunked/cut") continue;
+#endif
+        const Timed t = Get(server.Url(c.path), kRoomy, 5000);
+        if (c.whole) {
+            EXPECT_TRUE(t.response.ok) << c.path << ": " << t.response.error;
+            EXPECT_EQ(t.response.body, json) << c.path;
+        } else {
+            ExpectFailure(t.response, Core::kHttpClosedEarly, c.path);
+        }
+    }
 }
 
 // "/to/<code>/<location>": answers <code> with that Location (none for "-"); "/rel/start"

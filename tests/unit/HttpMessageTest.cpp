@@ -88,29 +88,42 @@ TEST(HttpMessage, ReadsTheStatusLineAndTheHeadersThatShapeTheBody) {
     }
 }
 
-TEST(HttpMessage, DecodesWhatArrivedOfAChunkedBody) {
+// A chunked body is complete only with its last chunk; whatever ends before it (the
+// connection closed, the framing broke) is not an answer, though what arrived is decoded.
+TEST(HttpMessage, DecodesAChunkedBodyAndTellsWhetherItEnded) {
     const struct {
         std::string raw;
         std::string body;
+        bool complete;
     } cases[] = {
-        {"5\r\nhello\r\n6;name=value\r\n world\r\n0\r\n\r\n", "hello world"},
-        {"A\r\n0123456789\r\n0\r\n\r\n", "0123456789"},
-        {"5\r\nhel", "hel"},                // cut short: what arrived
-        {"5\r\nhello", "hello"},            // no CR LF after the data: the end
-        {"3\r\nabc\r\nzz\r\nq\r\n", "abc"}, // no hexadecimal digits: the end
-        {"", ""},
-        {"0\r\n\r\n", ""},
+        {"5\r\nhello\r\n6;name=value\r\n world\r\n0\r\n\r\n", "hello world", true},
+        {"A\r\n0123456789\r\n0\r\n\r\n", "0123456789", true},
+        {"0\r\n\r\n", "", true},
+        {"3\r\nabc\r\n0\r\nX-Trailer: 1\r\n\r\n", "abc", true},
+        {"3\r\nabc\r\n0\r\n", "abc", true}, // the last chunk; the blank line after it is not awaited
+        // Ended early: before the last chunk.
+        {"5\r\nhel", "hel", false},
+        {"5\r\nhello", "hello", false},
+        {"5\r\nhello\r\n", "hello", false},
+        {"5\r\nhello\r\n0", "hello", false},
+        {"", "", false},
+        // Broken framing.
+        {"3\r\nabc\r\nzz\r\nq\r\n", "abc", false},
+        {"3\r\nabcXY0\r\n\r\n", "abc", false}, // no CR LF after the data
         // Sizes near the top of size_t wrapped the position around before: the loop then
         // appended the same bytes again and again.
-        {"fffffffffffffffe\r\nabcd\r\n", "abcd\r\n"},
-        {"ffffffffffffffff\r\nabcd", "abcd"},
-        {"123456789abcdef0123456789\r\nxy", "xy"},
+        {"fffffffffffffffe\r\nabcd\r\n", "abcd\r\n", false},
+        {"ffffffffffffffff\r\nabcd", "abcd", false},
+        {"123456789abcdef0123456789\r\nxy", "xy", false},
         // Found by the fuzzer: strtoul read "-7" as 2^64 - 7 and the loop ran out of memory.
-        {"-7h\r\nabc\r\n", ""},
-        {"+5\r\nhello\r\n", ""},
+        {"-7h\r\nabc\r\n", "", false},
+        {"+5\r\nhello\r\n", "", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Core::Dechunk(c.raw), c.body) << c.raw;
+    for (const auto& c : cases) {
+        const Core::DechunkedBody decoded = Core::Dechunk(c.raw);
+        EXPECT_EQ(decoded.body, c.body) << c.raw;
+        EXPECT_EQ(decoded.complete, c.complete) << c.raw;
+    }
 }
 
 } // namespace

@@ -66,8 +66,11 @@ TEST(SettingLimits, LoadKeepsOutOfRangeValuesOutKeyByKey) {
         {"autoMode_idleResMs", "-1", kNaN},
         {"autoMode_idleResMs", "1e308", kNaN},
         {"autoMode_gameResMs", "100.5", kNaN},
-        {"lastResolutionMs", "-0.5", kNaN},
-        {"lastResolutionMs", "500000", kNaN}, // would wrap the kernel's 32-bit unit count
+        // The request taken again at start: outside, nothing is requested (0), rather than
+        // the default 1 ms that the file never asked for.
+        {"lastResolutionMs", "-0.5", 0.0},
+        {"lastResolutionMs", "100.001", 0.0},
+        {"lastResolutionMs", "500000", 0.0}, // would wrap the kernel's 32-bit unit count
         {"ui_windowX", "40000", kNaN},
         {"ui_windowY", "-1e300", kNaN}, // no int32 holds it: the conversion was undefined
         {"ui_windowX", "1e19", kNaN},
@@ -106,13 +109,13 @@ TEST(SettingLimits, LoadKeepsOutOfRangeValuesOutKeyByKey) {
         // A key before and one after the tested one (in reading order) show that the file
         // was not rejected.
         const std::string file = std::string(R"({"autoMode_enabled": true, ")") + c.key + "\": " + c.value +
-                                 R"(, "telemetry_client_id": "id", "power_releaseOnBattery": true})";
+                                 R"(, "telemetry_client_id": "0E2E0000-0000-4000-8000-0000000000AB", "power_releaseOnBattery": true})";
         WriteBytes(temp.File("config.json"), file);
         Core::AppConfig loaded;
         loaded.LoadFrom(temp.Folder());
         EXPECT_TRUE(loaded.autoMode_enabled);
         EXPECT_TRUE(loaded.power_releaseOnBattery);
-        EXPECT_EQ(loaded.telemetry_client_id, "id");
+        EXPECT_EQ(loaded.telemetry_client_id, "0E2E0000-0000-4000-8000-0000000000AB");
         EXPECT_EQ(Field(loaded, c.key), std::isnan(c.loaded) ? Field(defaults, c.key) : c.loaded);
 
         loaded.SaveTo(temp.Folder());
@@ -126,7 +129,7 @@ TEST(SettingLimits, SaveWritesNoNonFiniteOrOutOfRangeNumber) {
         SCOPED_TRACE(bad);
         TempFolder temp;
         Core::AppConfig config;
-        config.telemetry_client_id = "id";
+        config.telemetry_client_id = "0E2E0000-0000-4000-8000-0000000000AB";
         config.autoMode_enabled = true;
         config.autoMode_idleResMs = config.autoMode_gameResMs = config.lastResolutionMs = bad;
         config.sweep_fromMs = config.sweep_toMs = config.sweep_stepMs = bad;
@@ -139,7 +142,8 @@ TEST(SettingLimits, SaveWritesNoNonFiniteOrOutOfRangeNumber) {
         const nlohmann::json doc = nlohmann::json::parse(ReadBytes(temp.File("config.json")));
         for (const char* key : kNumericKeys) {
             ASSERT_TRUE(doc[key].is_number()) << key << ": " << doc[key].dump();
-            EXPECT_EQ(doc[key].get<double>(), Field(defaults, key)) << key;
+            const double written = std::string(key) == "lastResolutionMs" ? 0.0 : Field(defaults, key);
+            EXPECT_EQ(doc[key].get<double>(), written) << key;
         }
         // The in-memory record is the caller's; only what is written is kept in range.
         EXPECT_TRUE(std::isnan(bad) ? std::isnan(config.sweep_toMs) : config.sweep_toMs == bad);
@@ -147,42 +151,49 @@ TEST(SettingLimits, SaveWritesNoNonFiniteOrOutOfRangeNumber) {
         Core::AppConfig reread;
         reread.LoadFrom(temp.Folder());
         EXPECT_TRUE(reread.autoMode_enabled) << "the whole file loads back";
-        EXPECT_EQ(reread.telemetry_client_id, "id");
+        EXPECT_EQ(reread.telemetry_client_id, "0E2E0000-0000-4000-8000-0000000000AB");
     }
 }
 
 TEST(SettingLimits, ValidValuesAreWrittenByteForByteAsBefore) {
     TempFolder temp;
     Core::AppConfig config;
-    config.telemetry_client_id = "id";
+    config.telemetry_client_id = "0E2E0000-0000-4000-8000-0000000000AB";
     config.SaveTo(temp.Folder());
-    EXPECT_EQ(ReadBytes(temp.File("config.json")), StoreTest::DefaultConfigText("id"));
+    EXPECT_EQ(ReadBytes(temp.File("config.json")), StoreTest::DefaultConfigText("0E2E0000-0000-4000-8000-0000000000AB"));
 }
 
-TEST(SettingLimits, ProfileResolutionOutOfRangeCountsAsMissing) {
+// A profile's resolution is kept as the file has it, whatever it is: it is clamped to what
+// the system supports only when it is applied. Before, a hand-edited 200 became 0.5, the
+// finest request.
+TEST(SettingLimits, ProfileResolutionIsKeptAsTheFileHasIt) {
     TempFolder temp;
     WriteBytes(temp.File("profiles.json"), R"([
         {"process": "a.exe", "resMs": -2},
         {"process": "b.exe", "resMs": 1e300},
-        {"process": "c.exe", "resMs": 100},
+        {"process": "c.exe", "resMs": 200},
         {"process": "d.exe", "resMs": 0},
         {"process": "e.exe", "resMs": 18446744073709551615}])");
     Core::ProfileStore store;
     store.LoadFrom(temp.Folder());
     ASSERT_EQ(store.profiles.size(), 5u) << "the file is not rejected";
-    const double expected[] = {0.5, 0.5, 100.0, 0.0, 0.5};
+    const double expected[] = {-2.0, 1e300, 200.0, 0.0, 18446744073709551615.0};
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(store.profiles[i].resMs, expected[i]) << i;
 
-    // Infinity or NaN in memory reaches the file as the default, and the file loads back whole.
-    store.profiles[2].resMs = kInf;
-    store.profiles[3].resMs = kNaN;
+    // Written back as they were; infinity or NaN in memory reaches the file as the default,
+    // and the file loads back whole.
+    store.profiles[3].resMs = kInf;
+    store.profiles[4].resMs = kNaN;
     store.SaveTo(temp.Folder());
     Core::ProfileStore reread;
     reread.LoadFrom(temp.Folder());
     ASSERT_EQ(reread.profiles.size(), 5u);
-    EXPECT_EQ(reread.profiles[2].resMs, 0.5);
+    EXPECT_EQ(reread.profiles[0].resMs, -2.0);
+    EXPECT_EQ(reread.profiles[1].resMs, 1e300);
+    EXPECT_EQ(reread.profiles[2].resMs, 200.0);
     EXPECT_EQ(reread.profiles[3].resMs, 0.5);
+    EXPECT_EQ(reread.profiles[4].resMs, 0.5);
     EXPECT_FALSE(std::filesystem::exists(temp.File("profiles.json.bad")));
 }
 

@@ -17,9 +17,9 @@ template <typename Store> struct Traits;
 
 template <> struct Traits<Core::AppConfig> {
     static constexpr const char* kFile = "config.json";
-    static std::string UserText() { return R"({"autoStart": true, "telemetry_client_id": "mine"})"; }
+    static std::string UserText() { return R"({"autoStart": true, "telemetry_client_id": "0E2E0000-0000-4000-8000-0000000000AB"})"; }
     static bool HoldsUserData(const Core::AppConfig& c) {
-        return c.autoStart || c.telemetry_client_id == "mine";
+        return c.autoStart || c.telemetry_client_id == "0E2E0000-0000-4000-8000-0000000000AB";
     }
     static void Change(Core::AppConfig& c) { c.benchmarkRunning = true; }
     static bool Changed(const Core::AppConfig& c) { return c.benchmarkRunning; }

@@ -120,7 +120,14 @@ TEST(ElevatedCommand, RegCommandsForTheGlobalValueAndTheWayBack) {
               L"delete \"HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\kernel\" "
               L"/v GlobalTimerResolutionRequests /f");
 
-    EXPECT_EQ(Core::BuildGlobalTimerCommand(true, L"").file, L"reg.exe");
+    // Without the system folder there is no safe reg.exe to run: nothing is started.
+    const Core::ElevatedCommand nowhere = Core::BuildGlobalTimerCommand(true, L"");
+    EXPECT_EQ(nowhere.file, L"");
+    const Core::ElevatedResult refused = Core::RunElevated(nowhere, 1000);
+    EXPECT_EQ(refused.outcome, Core::ElevatedOutcome::NotStarted);
+#ifdef _WIN32
+    EXPECT_EQ(refused.failure, Core::kNoSystemFolder);
+#endif
 }
 
 TEST(ElevatedCommand, EveryOutcomeIsToldPlainly) {

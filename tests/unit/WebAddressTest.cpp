@@ -1,4 +1,5 @@
-// What may be handed to the shell as a download address: absolute web addresses only.
+// What may be handed to the shell as a download address: absolute https addresses of a
+// strict set of characters only.
 #include "net/WebAddress.h"
 
 #include <gtest/gtest.h>
@@ -7,22 +8,43 @@
 
 namespace {
 
-TEST(WebAddress, OnlyAbsoluteHttpAndHttpsAddressesPass) {
+TEST(WebAddress, OnlyStrictAbsoluteHttpsAddressesPass) {
     const struct {
         std::string address;
         bool open;
     } cases[] = {
         {"https://quorvane.example/download/Quorvane-1.2.0.zip", true},
-        {"http://127.0.0.1:18765/download", true},
+        {"https://127.0.0.1:18765/download", true},
         {"https://host", true},
         {"https://host/", true},
         {"https://host?x=1", true},
         {"https://host#notes", true},
         {"HTTPS://HOST.EXAMPLE/Setup.exe", true},
-        {"Http://host.example/a%20b", true},
+        {"Https://host.example/a%20b", true},
+        {"https://host/a%2Fb%7e", true},
+        {"https://host/r/v1.2/x_y~z?a=1&b=2+3,4;5#n:m@o[0]", true},
         {"https://[::1]:8443/x", true},
         {"https://sub-domain.example.co:65535/a/b?c=d&e=f", true},
 
+        // Plain http: anyone on the way could swap the download.
+        {"http://127.0.0.1:18765/download", false},
+        {"HTTP://host.example/x.zip", false},
+        // Characters a handler's command line may read as its own.
+        {"https://host/x\"--flag", false},
+        {"https://host/x'y", false},
+        {"https://host/a|b", false},
+        {"https://host/a<b", false},
+        {"https://host/a>b", false},
+        {"https://host/a^b", false},
+        {"https://host/a`b", false},
+        {"https://host/a{b}", false},
+        {"https://host/a!b", false},
+        {"https://host/a$b", false},
+        {"https://host/a(b)", false},
+        {"https://host/a*b", false},
+        {"https://host/%", false},
+        {"https://host/%4", false},
+        {"https://host/%zz", false},
         {"", false},
         {"https:", false},
         {"https:/", false},

@@ -84,13 +84,38 @@ TEST_F(AutoStart, DisablingDeletesAndReportsWhetherThereWasAnything) {
     EXPECT_FALSE(Core::AutoStart::IsEnabled());
 }
 
-TEST_F(AutoStart, AnyValueOfThatNameCountsAsEnabled) {
+// Only a value that starts this exe counts: one of another type, or one naming another
+// program (the exe was moved, or something else sits there), leaves the box unticked.
+TEST_F(AutoStart, OnlyAValueNamingThisExeCountsAsEnabled) {
     const DWORD number = 1;
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, kValueName, REG_DWORD, &number, sizeof(number)),
               ERROR_SUCCESS);
-    EXPECT_TRUE(Core::AutoStart::IsEnabled());
-    EXPECT_TRUE(Core::AutoStart::SetEnabled(false));
     EXPECT_FALSE(Core::AutoStart::IsEnabled());
+    const std::wstring elsewhere = L"\"C:\\Users\\me\\Downloads\\Quorvane.exe\" --minimized";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, kValueName, REG_SZ, elsewhere.c_str(),
+                              static_cast<DWORD>((elsewhere.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(Core::AutoStart::IsEnabled());
+    EXPECT_TRUE(Core::AutoStart::SetEnabled(false)) << "whatever sits there is removed";
+    EXPECT_FALSE(Core::AutoStart::IsEnabled());
+}
+
+// At start-up with the option on: a value left at an old path follows the exe; a missing
+// value (the user removed it elsewhere) or one that is right is left alone.
+TEST_F(AutoStart, AValueForAnotherPathFollowsTheMovedExe) {
+    EXPECT_FALSE(Core::AutoStart::FollowMovedProgram());
+    EXPECT_EQ(ReadValue().status, ERROR_FILE_NOT_FOUND);
+
+    const std::wstring old = L"\"D:\\Old\\Quorvane.exe\" --minimized";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, kValueName, REG_SZ, old.c_str(),
+                              static_cast<DWORD>((old.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(Core::AutoStart::FollowMovedProgram());
+    const StoredValue value = ReadValue();
+    ASSERT_EQ(value.status, ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(value.data.data())), ExpectedData());
+    EXPECT_TRUE(Core::AutoStart::IsEnabled());
+    EXPECT_FALSE(Core::AutoStart::FollowMovedProgram()) << "already right";
 }
 
 } // namespace

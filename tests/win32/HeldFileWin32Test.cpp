@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kUser = "{\r\n    \"autoStart\": true,\r\n    \"telemetry_client_id\": \"mine\"\r\n}";
+const std::string kUser = "{\r\n    \"autoStart\": true,\r\n    \"telemetry_client_id\": \"0E2E0000-0000-4000-8000-0000000000AB\"\r\n}";
 
 class HeldFileWin32 : public ::testing::Test {
 protected:
@@ -55,7 +55,7 @@ TEST_F(HeldFileWin32, LoadWaitsForAFileHeldForAMoment) {
         config.LoadFrom(temp.Folder());
         release.join();
         EXPECT_TRUE(config.autoStart);
-        EXPECT_EQ(config.telemetry_client_id, "mine");
+        EXPECT_EQ(config.telemetry_client_id, "0E2E0000-0000-4000-8000-0000000000AB");
     }
 }
 

@@ -26,6 +26,8 @@ std::string FormatStatusJson(const TimerStatus& status) {
     line["requestMs"] = status.requestHeld ? nlohmann::ordered_json(UnitsToMs(status.requestUnits)) : nullptr;
     line["gamingMode"] = status.gamingMode;
     line["game"] = status.game ? nlohmann::ordered_json(*status.game) : nullptr;
+    line["setByAnotherProgram"] =
+        SetByAnotherProgram(status.queried, status.requestHeld, status.currentUnits, status.coarsestUnits);
     // A game's name is whatever its profile says: never let bad UTF-8 throw here.
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The --status answer: one line of compact JSON, keys in this order:
 //   {"version":"1.1.0","running":true,"currentMs":0.5,"finestMs":0.5,"coarsestMs":15.625,
-//    "requestHeld":true,"requestMs":0.5,"gamingMode":false,"game":null}
+//    "requestHeld":true,"requestMs":0.5,"gamingMode":false,"game":null,"setByAnotherProgram":false}
 // running: a copy of Quorvane answered (false: a short query made without one, which
 // holds nothing). The three resolutions are null when the system would not say;
 // requestMs is what the system granted Quorvane's request (as the tray tooltip shows it),
-// null while Quorvane holds none; game is the detected game's name or null.
+// null while Quorvane holds none; game is the detected game's name or null;
+// setByAnotherProgram: Quorvane holds nothing, yet the system runs finer than its default
+// (another program asked).
 #include "core/timer/TimerResolution.h"
 
 #include <cstdint>
@@ -24,6 +26,13 @@ struct TimerStatus {
     bool gamingMode = false;
     std::optional<std::string> game; // UTF-8
 };
+
+// Quorvane holds no request, yet the system runs finer than its default (its coarsest):
+// another program asked. False when the system would not say.
+inline bool SetByAnotherProgram(bool queried, bool requestHeld, std::uint32_t currentUnits,
+                                std::uint32_t coarsestUnits) {
+    return queried && !requestHeld && currentUnits != 0 && currentUnits < coarsestUnits;
+}
 
 std::string FormatStatusJson(const TimerStatus& status);
 

@@ -44,7 +44,18 @@ void AppConfig::LoadFrom(const std::wstring& folder) {
         file.Reject();
     }
     KeepWithinLimits(*this);
-    if (telemetry_client_id.empty()) telemetry_client_id = GenerateClientId();
+    if (!IsClientIdText(telemetry_client_id)) telemetry_client_id = GenerateClientId();
+}
+
+bool IsClientIdText(std::string_view id) {
+    if (id.size() != 36) return false;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        if (dash ? c != '-' : !hex) return false;
+    }
+    return true;
 }
 
 void AppConfig::SaveTo(const std::wstring& folder, SaveWait wait) const {

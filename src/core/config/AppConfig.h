@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Core {
 
@@ -30,7 +31,7 @@ struct AppConfig {
     bool benchmarkRunning = false;
     bool telemetry_enabled = true;
     bool checkUpdatesOnStartup = true;
-    std::string telemetry_client_id; // UTF-8; never empty after Load()
+    std::string telemetry_client_id; // a GUID "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" after Load()
     // Later additions, loaded after the keys above so that a bad value among them never
     // keeps an original key from loading.
     bool power_releaseOnBattery = false; // give the request back while on battery
@@ -61,5 +62,10 @@ struct AppConfig {
     // put a fake reader into it.
     mutable StoreFile file{L"config.json"};
 };
+
+// True for a client id in the form Load() makes: 36 characters, hexadecimal digits (of
+// either case) in groups of 8-4-4-4-12 joined by '-'. Anything else in the file (it goes
+// out with every usage event) is replaced by a new id at load, as an empty one is.
+bool IsClientIdText(std::string_view id);
 
 } // namespace Core

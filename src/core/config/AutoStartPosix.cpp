@@ -24,4 +24,6 @@ bool AutoStart::IsEnabled() {
     return registered.load();
 }
 
+bool AutoStart::FollowMovedProgram() { return false; } // nothing here names a path
+
 } // namespace Core

@@ -23,7 +23,7 @@ template <typename Visit> void ForEachSettingKey(Visit&& visit) {
     visit("ui_windowX", &AppConfig::ui_windowX, kWindowPositionRange);
     visit("ui_windowY", &AppConfig::ui_windowY, kWindowPositionRange);
     visit("autoStart", &AppConfig::autoStart, AnyValue{});
-    visit("lastResolutionMs", &AppConfig::lastResolutionMs, kResolutionMsRange);
+    visit("lastResolutionMs", &AppConfig::lastResolutionMs, kLastResolutionMsLimits);
     visit("benchmarkRunning", &AppConfig::benchmarkRunning, AnyValue{});
     visit("telemetry_enabled", &AppConfig::telemetry_enabled, AnyValue{});
     visit("checkUpdatesOnStartup", &AppConfig::checkUpdatesOnStartup, AnyValue{});

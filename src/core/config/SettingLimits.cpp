@@ -5,12 +5,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace Core {
 namespace {
 
 template <typename T> void Keep(T& field, const SettingRange<T>& range, T fallback) {
     if (!range.Contains(field))
         field = fallback;
+}
+template <typename T> void Keep(T& field, const SettingRangeOr<T>& limits, T) {
+    if (!limits.range.Contains(field))
+        field = limits.outside;
 }
 template <typename T> void Keep(T&, AnyValue, const T&) {}
 
@@ -21,9 +27,7 @@ void KeepWithinLimits(AppConfig& c) {
     ForEachSettingKey([&](const char*, auto field, const auto& range) { Keep(c.*field, range, d.*field); });
 }
 
-double ProfileResolutionWithinLimits(double resMs) {
-    return kResolutionMsRange.Contains(resMs) ? resMs : kDefaultProfileResMs;
-}
+double ProfileResolutionAsKept(double resMs) { return std::isfinite(resMs) ? resMs : kDefaultProfileResMs; }
 
 std::int32_t ReadInt32Setting(const nlohmann::json& document, const char* key, std::int32_t fallback) {
     if (!document.is_object())

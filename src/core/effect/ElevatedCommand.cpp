@@ -9,7 +9,9 @@ constexpr wchar_t kKey[] = L"\"HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session
 
 ElevatedCommand BuildGlobalTimerCommand(bool enable, const std::wstring& systemDirectory) {
     ElevatedCommand command;
-    command.file = systemDirectory.empty() ? L"reg.exe" : systemDirectory + L"\\reg.exe";
+    // Never a bare name: with administrator rights, whatever reg.exe the search finds first
+    // (the program's own folder, the current one) would run.
+    command.file = systemDirectory.empty() ? std::wstring() : systemDirectory + L"\\reg.exe";
     command.parameters =
         enable ? std::wstring(L"add ") + kKey + L" /v GlobalTimerResolutionRequests /t REG_DWORD /d 1 /f"
                : std::wstring(L"delete ") + kKey + L" /v GlobalTimerResolutionRequests /f";

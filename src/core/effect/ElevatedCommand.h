@@ -18,7 +18,7 @@ struct ElevatedCommand {
 // /v GlobalTimerResolutionRequests /t REG_DWORD /d 1 /f`; otherwise the way back,
 // `delete "<same key>" /v GlobalTimerResolutionRequests /f`. The file is
 // systemDirectory\reg.exe (a full path, so no other reg.exe on the search path runs with
-// administrator rights), or plain reg.exe when systemDirectory is empty.
+// administrator rights); empty when systemDirectory is, and RunElevated then refuses.
 ElevatedCommand BuildGlobalTimerCommand(bool enable, const std::wstring& systemDirectory);
 
 // The system folder (GetSystemDirectoryW, e.g. C:\Windows\system32); empty natively.
@@ -40,9 +40,11 @@ struct ElevatedResult {
 };
 
 // Runs the command through ShellExecuteExW (hidden window) and waits up to waitMs for it
-// to end. Blocks while the consent prompt is up: call it from a worker or std::async, not
+// to end. A command without a full path to its program is not started (NotStarted, with
+// kNoSystemFolder as the failure). Blocks while the consent prompt is up: call it from a worker or std::async, not
 // from a frame.
 ElevatedResult RunElevated(const ElevatedCommand& command, std::uint32_t waitMs);
+inline constexpr char kNoSystemFolder[] = "The system folder could not be found, so the registry tool was not started";
 
 // Pure: what to tell the user after RunElevated, for the value being set (enable) or removed.
 std::string DescribeElevatedResult(const ElevatedResult& result, bool enable);

@@ -14,6 +14,10 @@ std::wstring SystemDirectory() {
 
 ElevatedResult RunElevated(const ElevatedCommand& command, std::uint32_t waitMs) {
     ElevatedResult result;
+    if (command.file.empty()) {
+        result.failure = kNoSystemFolder;
+        return result;
+    }
     // The shell may use COM for the verb; it wants an apartment on the calling thread.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 

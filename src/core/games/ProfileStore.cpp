@@ -69,8 +69,8 @@ void ProfileStore::LoadFrom(const std::wstring& folder) {
             GameProfile profile;
             profile.process = Utf8ToWide(entry.value("process", std::string()));
             profile.name = Utf8ToWide(entry.value("name", std::string()));
-            // A number outside the range of a timer request counts as missing.
-            profile.resMs = ProfileResolutionWithinLimits(entry.value("resMs", kDefaultProfileResMs));
+            // Kept as the file has it (clamped only when applied); not a finite number: missing.
+            profile.resMs = ProfileResolutionAsKept(entry.value("resMs", kDefaultProfileResMs));
             if (!profile.process.empty()) profiles.push_back(std::move(profile));
         }
     } catch (...) {
@@ -86,7 +86,7 @@ void ProfileStore::SaveTo(const std::wstring& folder, SaveWait wait) const {
         for (const GameProfile& profile : profiles) {
             doc.push_back({{"process", WideToUtf8(profile.process)},
                            {"name", WideToUtf8(profile.name)},
-                           {"resMs", ProfileResolutionWithinLimits(profile.resMs)}});
+                           {"resMs", ProfileResolutionAsKept(profile.resMs)}});
         }
         file.Save(folder, JsonFileText(doc), wait);
     } catch (...) {

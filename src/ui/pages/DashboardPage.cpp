@@ -3,6 +3,7 @@
 // It reads only the per-frame timer sample and whether a request is held; its only actions
 // are ApplyResolution and RestoreDefault, which report the change themselves.
 #include "control/Controller.h"
+#include "core/command/CommandStatus.h"
 #include "core/os/TickCount.h"
 #include "core/timer/TimerUnits.h"
 #include "ui/ItemProbe.h"
@@ -186,10 +187,31 @@ void DrawDashboard(Controller& controller, PrecisionHistory& precisionHistory, f
             ImGui::TextColored(ColRed, "  Unable to query timer resolution.");
         } else {
             ImGui::PushFont(Font(FontSmall));
+            const float titleRight = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
             ImGui::TextColored(ColTextDim, "SYSTEM TIMER RESOLUTION");
             ImGui::SameLine(0, Px(10.0f));
             if (held) ImGui::TextColored(ColGreen, "\xE2\x97\x8F ACTIVE");
             else ImGui::TextColored(ColTextDim, "\xE2\x97\x8B DEFAULT");
+            if (Core::SetByAnotherProgram(true, held, resCurrent, resCoarsest)) {
+                // DEFAULT is Quorvane's own state; the system runs finer because another
+                // program asked. Said quietly at the right, shorter where the card is narrow.
+                char note[96];
+                std::snprintf(note, sizeof note, "Set by another program \xC2\xB7 Windows default %.3f ms",
+                              Core::UnitsToMs(resCoarsest));
+                ImGui::SameLine();
+                const float room = titleRight - ImGui::GetCursorPosX() - Px(12.0f);
+                const char* shown = ImGui::CalcTextSize(note).x <= room ? note
+                                    : ImGui::CalcTextSize("Set by another program").x <= room
+                                        ? "Set by another program"
+                                        : nullptr;
+                if (shown != nullptr) {
+                    SameLineRightAligned(titleRight, shown);
+                    ImGui::TextColored(WithAlpha(ColTextDim, kQuietTextAlpha), "%s", shown);
+                    NoteItem("##setByAnotherProgram");
+                } else {
+                    ImGui::NewLine();
+                }
+            }
             ImGui::PopFont();
 
             ImGui::Spacing();
@@ -253,7 +275,8 @@ void DrawDashboard(Controller& controller, PrecisionHistory& precisionHistory, f
         const bool selected = ModeSelected(m.resolutionMs, resValid, held, resCurrent);
         if (ModeCard(m.id, m.label, m.valueText, m.description, selected, m.colour, cardW, cardH)) {
             if (m.resolutionMs < 0.0) controller.RestoreDefault();
-            else controller.ApplyResolution(m.resolutionMs);
+            else if (controller.ApplyResolution(m.resolutionMs) == ApplyOutcome::Refused)
+                controller.ShowFailureToast("Request Refused", "The system refused the timer request");
         }
         if (i < 3) ImGui::SameLine(0, Px(8.0f));
     }

@@ -1,6 +1,7 @@
 // Page 2, "Profiles": the per-game profiles in a filterable table, edited in place. Every
 // change is saved to profiles.json at once and handed to the game monitor as a copy.
 #include "control/Controller.h"
+#include "core/os/TickCount.h"
 #include "core/text/TextConvert.h"
 #include "ui/ItemProbe.h"
 #include "ui/Theme.h"
@@ -27,8 +28,12 @@ void SaveEdit(Controller& controller, ProfilesState& st) {
     const std::wstring process = Core::Utf8ToWide(st.profileEditProcess);
     const std::wstring name = Core::Utf8ToWide(st.profileEditName);
     const double ms = Ui::MsFromSlider(st.profileEditMs);
+    if (process.empty()) {
+        // Nothing to match a game by: say so, and leave the editor open to fill it in.
+        controller.ShowFailureToast("Profile Not Saved", "Enter the game's process name, e.g. cs2.exe");
+        return;
+    }
     st.profileEditOpen = false; // the selection index stays
-    if (process.empty()) return;
 
     // Saved, handed to the monitor and reported by the controller; an index whose profile
     // is gone changes nothing.
@@ -185,6 +190,10 @@ void DrawProfiles(Controller& controller, ProfilesState& st, bool dialogOpen) {
             st.profileEditOpen = false;
         }
         NoteItem("Remove");
+    } else if (controller.CanUndoRemove(Core::TickCountMs())) {
+        // In the removed row's place for a few seconds: one misplaced click is not a loss.
+        if (ColoredButton("Undo Remove", Px({120, 0}), ColAccent)) controller.UndoRemove();
+        NoteItem("Undo Remove");
     }
 
     if (cancelEdit) st.profileEditOpen = false;
