@@ -22,7 +22,8 @@ add_library(imgui STATIC ${_imgui_src})
 target_include_directories(imgui SYSTEM PUBLIC "${IMGUI_DIR}" "${IMGUI_DIR}/backends")
 target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_OBSOLETE_FUNCTIONS)
 if(WIN32)
-  target_link_libraries(imgui PUBLIC d3d11 dxgi d3dcompiler dwmapi gdi32 imm32)
+  target_link_libraries(imgui PUBLIC quorvane_delay::d3d11 quorvane_delay::dxgi quorvane_delay::d3dcompiler
+    quorvane_delay::dwmapi gdi32 imm32)
 endif()
 
 # GoogleTest: built from the source Debian ships, for both targets, so that the

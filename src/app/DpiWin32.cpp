@@ -7,7 +7,7 @@ namespace {
 template <typename Fn>
 Fn Lookup(const wchar_t* module, const char* name) {
     HMODULE lib = GetModuleHandleW(module);
-    if (lib == nullptr) lib = LoadLibraryW(module);
+    if (lib == nullptr) lib = LoadLibraryExW(module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (lib == nullptr) return nullptr;
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
 }

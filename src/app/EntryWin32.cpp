@@ -36,6 +36,10 @@ void ShowStartupError() {
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR lpCmdLine, int) {
+    // First of all: every DLL loaded from here on comes from System32, never from the
+    // program's folder (Downloads, say), where a file of a system DLL's name could be
+    // planted. The DLLs that are not known to Windows are delay-loaded for this reason.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     // The hidden helper mode of the effect check: measure Sleep(1) without any timer
     // request, answer on the inherited pipe and leave. It runs beside the normal copy, so
     // it comes before the single-instance mutex and touches no window or settings.

@@ -1,6 +1,11 @@
 """Fails when an executable imports a function that Windows 10 1507 (the first Windows 10)
 does not have: such a program does not even start there. Functions of later Windows
-versions must be looked up at run time. Usage: check_imports.py OBJDUMP EXE..."""
+versions must be looked up at run time.
+
+Also fails when it imports a DLL that is not on Windows' list of known DLLs: Windows looks
+for such a DLL in the program's folder first, so a file of that name planted beside the
+program (in Downloads, say) would run before any of the program's code. Those DLLs are
+delay-loaded from System32 instead. Usage: check_imports.py OBJDUMP EXE..."""
 import subprocess
 import sys
 
@@ -12,6 +17,15 @@ NEWER_THAN_1507 = {
     "GetAwarenessFromDpiAwarenessContext", "AreDpiAwarenessContextsEqual", "IsValidDpiAwarenessContext",
     "GetDpiFromDpiAwarenessContext", "SetThreadDpiHostingBehavior", "GetSystemDpiForProcess",
     "SetThreadDescription", "GetThreadDescription",
+}
+
+# HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\KnownDLLs on Windows 10 (lower case),
+# and ntdll, which every process has loaded before its imports are bound.
+KNOWN_DLLS = {
+    "advapi32.dll", "clbcatq.dll", "combase.dll", "comdlg32.dll", "coml2.dll", "difxapi.dll", "gdi32.dll",
+    "gdiplus.dll", "imagehlp.dll", "imm32.dll", "kernel32.dll", "msctf.dll", "msvcrt.dll", "normaliz.dll",
+    "nsi.dll", "ole32.dll", "oleaut32.dll", "psapi.dll", "rpcrt4.dll", "sechost.dll", "setupapi.dll",
+    "shcore.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "wldap32.dll", "ws2_32.dll", "ntdll.dll",
 }
 
 
@@ -33,9 +47,14 @@ def main():
         listed = imports(objdump, exe)
         if not listed:
             bad.append(f"{exe}: no import table read")
-        bad += [f"{exe}: {dll}!{name}" for dll, name in listed if name in NEWER_THAN_1507]
-    for line in bad:
-        print("imported directly, absent on Windows 10 1507:", line)
+            print(bad[-1])
+        newer = [f"{exe}: {dll}!{name}" for dll, name in listed if name in NEWER_THAN_1507]
+        unknown = sorted({f"{exe}: {dll}" for dll, _ in listed if dll.lower() not in KNOWN_DLLS})
+        for line in newer:
+            print("imported directly, absent on Windows 10 1507:", line)
+        for line in unknown:
+            print("imported directly, not a known DLL (searched beside the program first):", line)
+        bad += newer + unknown
     print(f"{len(exes)} executable(s) checked, {len(bad)} problem(s)")
     sys.exit(1 if bad else 0)
 
