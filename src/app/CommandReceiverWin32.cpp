@@ -8,9 +8,17 @@
 
 namespace {
 
+// A command runs here, and its answer is being sent: main thread only.
+bool answering = false;
+
+// How long the answer may take to reach a sender that waits for it (it is waiting in its
+// own SendMessageTimeoutW, which lets sent messages in, so it answers at once).
+constexpr UINT kAnswerTimeoutMs = 500;
+
 // The line to print goes back to the sender's answer window while the sender still waits
-// in its SendMessageTimeoutW (which lets sent messages in). Only a window of the answer
-// class gets it: the handle came with the request and may name any window.
+// in its SendMessageTimeoutW. Only a window of the answer class gets it: the handle came
+// with the request and may name any window. SMTO_BLOCK: no other command is let in (and
+// run inside this one) while the answer is on its way.
 void SendAnswerText(HWND self, HWND answerWindow, const std::string& text) {
     if (answerWindow == nullptr || !IsWindow(answerWindow))
         return;
@@ -25,7 +33,8 @@ void SendAnswerText(HWND self, HWND answerWindow, const std::string& text) {
     data.lpData = const_cast<char*>(line.data());
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(answerWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(self),
-                        reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 2000, &ignored);
+                        reinterpret_cast<LPARAM>(&data), SMTO_BLOCK | SMTO_ABORTIFHUNG, kAnswerTimeoutMs,
+                        &ignored);
 }
 
 } // namespace
@@ -39,6 +48,16 @@ std::intptr_t AnswerCommandMessage(Controller& controller, HWND__* self, bool ac
     // registration): the services are not all there yet.
     if (!accepting)
         return Core::EncodeCommandResult(Core::kCommandStarting);
+    // A command never runs inside another (a sent message let in while one runs): its
+    // sender is asked to send it again, as during start-up.
+    if (answering)
+        return Core::EncodeCommandResult(Core::kCommandStarting);
+    struct Answering {
+        Answering() { answering = true; }
+        ~Answering() { answering = false; }
+        Answering(const Answering&) = delete;
+        Answering& operator=(const Answering&) = delete;
+    } const guard;
 
     std::optional<Core::Command> command;
     if (data->cbData <= Core::kMaxCommandBytes && (data->lpData != nullptr || data->cbData == 0))

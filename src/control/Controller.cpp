@@ -58,12 +58,14 @@ void Controller::StopWorkersAndSave() {
     // The last chance to keep this run's changes: worth a short wait for a file that
     // another program holds for a moment (the frame is gone by now).
     config->Save(Core::SaveWait::Briefly);
+    configSpacing.Written(saveClock());
     profiles->Save(Core::SaveWait::Briefly);
 }
 
 void Controller::SaveForSessionEnd() {
     if (!storesLoaded) return;
     config->Save();
+    configSpacing.Written(saveClock());
     profiles->Save();
 }
 
@@ -77,7 +79,9 @@ void Controller::Redraw() const {
     if (onRedraw) onRedraw();
 }
 
-void Controller::SaveConfig() { config->Save(); }
+void Controller::SaveConfig() {
+    if (configSpacing.Request(saveClock())) config->Save();
+}
 
 void Controller::ShowFailureToast(const char* title, const char* message) {
     ShowToast(title, message);

@@ -17,6 +17,7 @@
 // monitor's worker calls. Workers never touch these fields: the controller polls their
 // own locked accessors (faults, snapshots) and the game-event queue.
 #include "control/GameEventQueue.h"
+#include "control/SaveSpacing.h"
 #include "control/SaveWatch.h"
 #include "core/AppVersion.h"
 #include "core/bench/SleepBenchmark.h"
@@ -29,6 +30,7 @@
 #include "core/effect/TimerScope.h"
 #include "core/games/GameMonitor.h"
 #include "core/games/ProfileStore.h"
+#include "core/os/TickCount.h"
 #include "core/power/BatteryRule.h"
 #include "core/power/PowerSource.h"
 #include "core/timer/CrashGuard.h"
@@ -109,6 +111,8 @@ public:
     void SetPowerSource(Core::PowerSourceFn source) { powerSource = std::move(source); }
     // The check run on the background task (default: the manifest on the vendor's site).
     void SetUpdateCheck(std::function<Core::UpdateCheckResult()> check) { checkForUpdates = std::move(check); }
+    // The clock that spaces the settings' saves (SaveSpacing.h), in milliseconds.
+    void SetSaveClock(std::function<std::uint64_t()> clock) { saveClock = std::move(clock); }
     // Sees every usage event the program hands to the sender.
     void SetEventObserver(std::function<void(const std::string&, const nlohmann::json&)> observer) {
         eventObserver = std::move(observer);
@@ -271,7 +275,10 @@ public:
     bool BatteryHoldsBack() const { return batteryRule.HoldsBack(); }
     // A failed save of either store is tried again every second, without sleeping, and
     // reported once by a toast when the retry fails too.
+    // A settings save deferred by the spacing below is written here once it is due.
     void CheckSaves(std::uint64_t nowMs);
+    // Saves of the settings closer together than this are written as one.
+    static constexpr std::uint64_t kSaveSpacingMs = 500;
 
     // What moves: a worker measures (benchmark, sweep, effect check), or a network or
     // elevated request is in flight.
@@ -315,6 +322,8 @@ private:
 
     GameEventQueue gameEvents;
     SaveWatch configSaves;
+    SaveSpacing configSpacing{kSaveSpacingMs};
+    std::function<std::uint64_t()> saveClock = Core::TickCountMs;
     SaveWatch profileSaves;
 
     TimerSample sample;

@@ -202,6 +202,10 @@ void Controller::PollWorkerFaults() {
 }
 
 void Controller::CheckSaves(std::uint64_t nowMs) {
+    if (configSpacing.Due(nowMs)) {
+        config->Save();
+        configSpacing.Written(nowMs);
+    }
     const auto showToast = [this](const char* title, const char* text) { ShowFailureToast(title, text); };
     Follow(*config, configSaves, {"Settings not saved", "Old settings not kept"}, nowMs, showToast);
     Follow(*profiles, profileSaves, {"Profiles not saved", "Old profiles not kept"}, nowMs, showToast);

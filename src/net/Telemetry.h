@@ -1,7 +1,10 @@
 #pragma once
 // Anonymous usage events, fire and forget: each event goes to the analytics collection
-// endpoint and to the vendor's telemetry endpoint on two detached threads. No queue, no
-// retry; the caller never learns the outcome.
+// endpoint and to the vendor's telemetry endpoint on detached threads. No retry; the
+// caller never learns the outcome. One send at a time per endpoint and kind of event: an
+// event raised while the last of its kind is still on its way is sent after it, and of
+// several such events only the newest (a script's burst of commands costs two sends per
+// endpoint, not two hundred threads).
 #include "core/os/WorkerFault.h"
 #include "net/HttpClient.h"
 
@@ -13,6 +16,8 @@
 #include <string>
 
 namespace Core {
+
+struct SendLanes;
 
 class Telemetry {
 public:
@@ -45,6 +50,7 @@ public:
 private:
     // Shared with the senders, which may still run after this object is gone.
     const std::shared_ptr<WorkerFault> faults = std::make_shared<WorkerFault>();
+    const std::shared_ptr<SendLanes> lanes;
     const std::string measurementId;
     const std::string apiSecret;
     const std::string clientId;

@@ -107,6 +107,37 @@ TEST_F(AppCommand, RestoreActsAsTheDashboardAndTellsAScriptWhenRefused) {
     EXPECT_TRUE(Timer().active.load());
 }
 
+// Scripts may send commands as fast as they like: each runs and answers, the state is the
+// last command's, and the settings are written once at once and once when it is quiet.
+TEST_F(AppCommand, ABurstOfCommandsEndsInTheLastOneWithOneSavePerQuietPeriod) {
+    const std::uint64_t startMs = 50000;
+    controller.SetSaveClock([&] { return startMs; });
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(Run(CommandKind::Apply, 1.0 + (i % 10) * 0.25).code, Core::kCommandDone) << i;
+    EXPECT_EQ(kernel.setCalls.back(), std::make_pair(32500u, true));
+    EXPECT_EQ(SavedLastResolution(), 1.0) << "only the first was written";
+
+    controller.CheckSaves(startMs + Controller::kSaveSpacingMs - 1);
+    EXPECT_EQ(SavedLastResolution(), 1.0);
+    controller.CheckSaves(startMs + Controller::kSaveSpacingMs);
+    EXPECT_EQ(SavedLastResolution(), 3.25) << "the burst's end, written once it was due";
+
+    // Quiet since: the next command is written at once.
+    controller.SetSaveClock([&] { return startMs + 2 * Controller::kSaveSpacingMs; });
+    Run(CommandKind::Apply, 2.0);
+    EXPECT_EQ(SavedLastResolution(), 2.0);
+}
+
+// A save still waiting for its turn is written by the last save of the run.
+TEST_F(AppCommand, ASaveWaitingForItsTurnIsWrittenAtExit) {
+    controller.SetSaveClock([] { return std::uint64_t{50000}; });
+    Run(CommandKind::Apply, 1.0);
+    Run(CommandKind::Apply, 2.0);
+    EXPECT_EQ(SavedLastResolution(), 1.0);
+    controller.StopWorkersAndSave();
+    EXPECT_EQ(SavedLastResolution(), 2.0);
+}
+
 TEST_F(AppCommand, StatusNamesTheResolutionTheRequestAndTheGame) {
     kernel.current = 156250;
     auto doc = nlohmann::json::parse(Run(CommandKind::Status).text);

@@ -71,6 +71,9 @@ inline void StartWithFakes(Program& controller, const StoreTest::TempFolder& fol
     kernel = FakeKernel{};
     setenv("XDG_CONFIG_HOME", folder.Base().string().c_str(), 1);
     controller.LoadStores();
+    // Each save a second after the last: every save is written at once, as each test
+    // expects (SaveSpacingTest covers the spacing).
+    controller.SetSaveClock([now = std::uint64_t{0}]() mutable { return now += 1000; });
     controller.UseTimer(std::make_unique<Core::TimerResolution>(&FakeQuery, &FakeSet));
 }
 

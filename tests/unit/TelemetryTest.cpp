@@ -10,9 +10,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -94,6 +100,68 @@ TEST(Telemetry, DisabledNamelessOrAnonymousEventsSendNothing) {
     const std::vector<TransportCall> calls = transport.Calls();
     ASSERT_EQ(calls.size(), 2u);
     for (const TransportCall& c : calls) EXPECT_NE(c.body.find("\"marker\""), std::string::npos) << c.body;
+}
+
+// Holds every request until opened, and keeps "<url> <body>" of each one that started.
+class GatedTransport {
+public:
+    Core::HttpRequestFn Fn() const {
+        return [s = state](std::wstring_view, const std::wstring& url, Core::HttpHeaderLines, const void* body,
+                           uint32_t length, int32_t, size_t) {
+            std::unique_lock<std::mutex> hold(s->lock);
+            s->started.push_back(Core::WideToUtf8(url) + " " + std::string(static_cast<const char*>(body), length));
+            s->changed.notify_all();
+            s->changed.wait(hold, [&] { return s->open; });
+            return FakeTransport::OkReply();
+        };
+    }
+    bool WaitForStarted(size_t count) const {
+        std::unique_lock<std::mutex> hold(state->lock);
+        return state->changed.wait_for(hold, std::chrono::seconds(60), [&] { return state->started.size() >= count; });
+    }
+    void Open() const {
+        const std::lock_guard<std::mutex> hold(state->lock);
+        state->open = true;
+        state->changed.notify_all();
+    }
+    std::vector<std::string> Started() const {
+        const std::lock_guard<std::mutex> hold(state->lock);
+        return state->started;
+    }
+
+private:
+    struct State {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool open = false;
+        std::vector<std::string> started;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+};
+
+// A script's burst of commands: while the first event of a kind is on its way to an
+// endpoint, the next of that kind waits, and of those only the newest is sent. Other kinds
+// go their own way.
+TEST(Telemetry, ABurstOfOneKindSendsOneAtATimeThenOnlyTheNewest) {
+    const GatedTransport gate;
+    const Core::Telemetry telemetry = MakeTelemetry(gate.Fn());
+    for (int i = 0; i < 100; ++i) telemetry.TrackEvent("resolution_applied", {{"n", i}});
+    telemetry.TrackEvent("section_view", nullptr);
+    ASSERT_TRUE(gate.WaitForStarted(4)) << "the first of each kind, to each endpoint";
+    EXPECT_EQ(gate.Started().size(), 4u);
+
+    gate.Open();
+    ASSERT_TRUE(gate.WaitForStarted(6));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // room for a send too many
+    const std::vector<std::string> started = gate.Started();
+    ASSERT_EQ(started.size(), 6u);
+    std::map<std::string, int> counts;
+    for (const std::string& line : started) {
+        for (const char* n : {"\"n\":0}", "\"n\":99}"})
+            if (line.find(n) != std::string::npos) ++counts[n];
+    }
+    EXPECT_EQ(counts["\"n\":0}"], 2);
+    EXPECT_EQ(counts["\"n\":99}"], 2);
 }
 
 TEST(Telemetry, InvalidUtf8IsReplacedNotThrown) {
