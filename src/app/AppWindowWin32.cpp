@@ -142,6 +142,7 @@ bool App::CreateMainWindow(HINSTANCE__* instance) {
     hwnd = CreateWindowExW(kWindowExStyle, kMainWindowClass, L"Quorvane", kWindowStyle, x, y, size96.width,
                            size96.height, nullptr, nullptr, instance, this);
     if (hwnd == nullptr) return false;
+    controller.SetPromptOwner(hwnd);
     TaskbarCreatedMessage();
     LetMessagesThrough(hwnd);
     FitWindowToDpi();

@@ -125,17 +125,22 @@ Core::CommandAnswer SendOnce(HWND target, const Core::Command& command, HWND ans
 
 // Starts Quorvane itself, plain (or hidden): the command follows once its window is up.
 // It outlives this process, so it leaves a launcher's job when the job allows that, and
-// takes none of this process's handles.
+// takes none of this process's handles. Nor does it take what suits a short command but
+// not a copy that runs all session: it runs at normal priority (a scheduled task starts
+// below normal, and a child would inherit that) and in its own folder, not the caller's
+// (a game launcher's folder would stay in use as long as the copy runs).
 HANDLE StartCopy(bool minimized) {
     const std::wstring exe = Core::CurrentExecutablePath();
     std::wstring line = L"\"" + exe + L"\"" + (minimized ? L" --minimized" : L"");
+    const std::size_t slash = exe.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : exe.substr(0, slash + 1);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES; // none: a redirected output stays this process's
     PROCESS_INFORMATION info{};
     for (const DWORD flags : {static_cast<DWORD>(CREATE_BREAKAWAY_FROM_JOB), static_cast<DWORD>(0)}) {
-        if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
-                           &startup, &info)) {
+        if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, flags | NORMAL_PRIORITY_CLASS, nullptr,
+                           folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
             CloseHandle(info.hThread);
             return info.hProcess;
         }

@@ -104,6 +104,8 @@ public:
     void OnNotice(std::function<void(const std::string& title, const std::string& message)> callback) {
         onNotice = std::move(callback);
     }
+    // The window that owns the consent prompt of the elevated change (an HWND).
+    void SetPromptOwner(void* window) { promptOwner = window; }
     // Called on the game monitor's worker after it queued an event (Win32: a posted message).
     void OnGameEventQueued(std::function<void()> wake) { gameEvents.wake = std::move(wake); }
 
@@ -113,6 +115,10 @@ public:
     void SetUpdateCheck(std::function<Core::UpdateCheckResult()> check) { checkForUpdates = std::move(check); }
     // The clock that spaces the settings' saves (SaveSpacing.h), in milliseconds.
     void SetSaveClock(std::function<std::uint64_t()> clock) { saveClock = std::move(clock); }
+    // Runs the elevated change (default: Core::RunElevated, the consent prompt).
+    void SetElevatedRunner(std::function<Core::ElevatedResult(const Core::ElevatedCommand&, std::uint32_t)> run) {
+        runElevated = std::move(run);
+    }
     // Sees every usage event the program hands to the sender.
     void SetEventObserver(std::function<void(const std::string&, const nlohmann::json&)> observer) {
         eventObserver = std::move(observer);
@@ -317,6 +323,8 @@ private:
     std::string elevatedNote;           // what the last elevated change did
     std::future<Core::ElevatedResult> elevatedPending;
     bool elevatedEnable = false;
+    void* promptOwner = nullptr;
+    std::function<Core::ElevatedResult(const Core::ElevatedCommand&, std::uint32_t)> runElevated = Core::RunElevated;
     Core::BatteryRule batteryRule;
     Core::PowerSourceFn powerSource = Core::ReadPowerState;
 

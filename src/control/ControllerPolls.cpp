@@ -147,10 +147,11 @@ void Controller::ChangeGlobalTimerValue(bool enable) {
     // The consent prompt blocks until the user answers: it runs off the main thread, and
     // PollElevatedChange collects the outcome on the main thread each frame. Detached: a
     // prompt left open while the program quits never holds up its exit.
-    const Core::ElevatedCommand command = Core::BuildGlobalTimerCommand(enable, Core::SystemDirectory());
+    Core::ElevatedCommand command = Core::BuildGlobalTimerCommand(enable, Core::SystemDirectory());
+    command.owner = promptOwner; // in front, not behind other windows
     elevatedNote = "Waiting for the consent prompt...";
     elevatedPending = Core::StartDetached<Core::ElevatedResult>(
-        [command] { return Core::RunElevated(command, 30000); },
+        [command, run = runElevated] { return run(command, 30000); },
         [](const std::string& why) {
             return Core::ElevatedResult{Core::ElevatedOutcome::NotStarted, 0, why};
         });

@@ -64,6 +64,24 @@ TEST_F(WorkerFaults, NoThreadForTheUpdateCheckOrTheElevatedChangeIsReported) {
         << controller.ElevatedNote();
 }
 
+// The consent prompt belongs to the window: Windows then shows it in front, not as a
+// flashing taskbar button behind the page that says it waits for it.
+TEST_F(WorkerFaults, TheElevatedChangeGivesThePromptTheWindowAsOwner) {
+    int window = 0;
+    auto seen = std::make_shared<std::promise<Core::ElevatedCommand>>();
+    controller.SetPromptOwner(&window);
+    controller.SetElevatedRunner([seen](const Core::ElevatedCommand& command, std::uint32_t) {
+        seen->set_value(command);
+        return Core::ElevatedResult{Core::ElevatedOutcome::Cancelled, 0, {}};
+    });
+    controller.ChangeGlobalTimerValue(true);
+    auto handed = seen->get_future();
+    ASSERT_EQ(handed.wait_for(30s), std::future_status::ready);
+    const Core::ElevatedCommand command = handed.get();
+    EXPECT_EQ(command.owner, &window);
+    EXPECT_EQ(command.verb, L"runas");
+}
+
 TEST_F(WorkerFaults, WorkerFaultsBecomeToasts) {
     Core::GameDetector detector;
     detector.scanProcesses = [](const std::vector<Core::GameProfile>&, Core::GameProfile&) -> bool {

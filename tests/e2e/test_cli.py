@@ -88,6 +88,26 @@ def a_command_starts_a_hidden_copy_when_none_runs():
     assert doc["running"] is True and doc["requestHeld"] is True, doc
 
 
+def the_copy_a_command_starts_runs_at_normal_priority_in_its_own_folder():
+    """As from a logon task (below normal priority) or a launcher in its own folder: the
+    copy that stays for the session takes neither. (Wine does not pass a below-normal
+    class on to a child, so only the folder can fail here on a copy that inherits.)"""
+    reset_files(config=dict(DEFAULTS, lastResolutionMs=0.0))
+    launcher_folder = tempfile.mkdtemp(prefix="launcher-")
+    result = subprocess.run(["wine", "start", "/wait", "/belownormal", "/d", "Z:" + launcher_folder.replace("/", "\\"),
+                             "Z:" + EXE.replace("/", "\\"), "--apply=2", "--minimized"],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            timeout=120)  # no pipes: the copy would keep them open
+    assert result.returncode == 0, result
+    wait_for(lambda: probe().get("found") == 1, what="the started copy")
+    out = subprocess.run(["wine", os.path.join(BIN, "WindowProbeWin32.exe"), "process"], capture_output=True,
+                         text=True, timeout=60).stdout
+    fields = dict(part.split("=", 1) for part in out.split() if "=" in part)
+    assert fields.get("priority") == "0x20", f"not normal priority: {out}"
+    exe_folder = "Z:" + os.path.dirname(EXE).replace("/", "\\") + "\\"
+    assert fields.get("cwd", "").lower() == exe_folder.lower(), f"{out.strip()} (expected {exe_folder})"
+
+
 def status_without_a_copy_starts_nothing():
     reset_files(config=dict(DEFAULTS, autoMode_enabled=True))
     doc = status()
@@ -147,6 +167,8 @@ if __name__ == "__main__":
     run_tests([
         ("commands reach the running copy", commands_reach_the_running_copy),
         ("a command starts a hidden copy when none runs", a_command_starts_a_hidden_copy_when_none_runs),
+        ("the copy a command starts runs at normal priority in its own folder",
+         the_copy_a_command_starts_runs_at_normal_priority_in_its_own_folder),
         ("--status without a copy starts nothing", status_without_a_copy_starts_nothing),
         ("--help and bad arguments without a copy", help_and_bad_arguments_without_a_copy),
         ("the running copy refuses malformed messages", the_running_copy_refuses_malformed_messages),

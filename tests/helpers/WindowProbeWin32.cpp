@@ -82,6 +82,38 @@ long HandlesOf(DWORD pid) {
     return -1;
 }
 
+// The current folder of another process: PEB -> process parameters -> CurrentDirectory.
+std::wstring CurrentFolderOf(HANDLE process) {
+    using QueryFn = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    const auto query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    struct BasicInformation {
+        LONG exitStatus;
+        void* peb;
+        ULONG_PTR affinity;
+        LONG basePriority;
+        ULONG_PTR processId;
+        ULONG_PTR parentProcessId;
+    } basic{};
+    if (query == nullptr || query(process, 0 /* ProcessBasicInformation */, &basic, sizeof basic, nullptr) != 0)
+        return L"?";
+    void* parameters = nullptr; // PEB64: ProcessParameters at 0x20
+    SIZE_T read = 0;
+    if (!ReadProcessMemory(process, static_cast<char*>(basic.peb) + 0x20, &parameters, sizeof parameters, &read))
+        return L"?";
+    struct {
+        USHORT length;
+        USHORT maximumLength;
+        ULONG padding;
+        wchar_t* buffer;
+    } folder{}; // RTL_USER_PROCESS_PARAMETERS64: CurrentDirectory.DosPath at 0x38
+    if (!ReadProcessMemory(process, static_cast<char*>(parameters) + 0x38, &folder, sizeof folder, &read))
+        return L"?";
+    std::wstring text(folder.length / sizeof(wchar_t), L'\0');
+    if (!ReadProcessMemory(process, folder.buffer, text.data(), folder.length, &read)) return L"?";
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +165,20 @@ int main(int argc, char** argv) {
         std::printf("handles=%ld private=%llu working=%llu threads=%d\n", handles,
                     static_cast<unsigned long long>(memory.PrivateUsage),
                     static_cast<unsigned long long>(memory.WorkingSetSize), threads);
+        std::fflush(stdout);
+        return 0;
+    } else if (std::strcmp(command, "process") == 0) {
+        // The priority class of the window's process and its current folder (read from
+        // its process parameters, as a debugger would).
+        DWORD pid = 0;
+        GetWindowThreadProcessId(wnd, &pid);
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+        if (process == nullptr) {
+            std::printf("found=0\n");
+            return 1;
+        }
+        std::printf("priority=0x%lx cwd=%ls\n", GetPriorityClass(process), CurrentFolderOf(process).c_str());
+        CloseHandle(process);
         std::fflush(stdout);
         return 0;
     } else if (std::strcmp(command, "tray") == 0 && argc > 2) {

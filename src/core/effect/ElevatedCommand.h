@@ -12,6 +12,9 @@ struct ElevatedCommand {
     std::wstring file;       // the program to run, a full path when the system folder is known
     std::wstring parameters; // its command line, without the program
     std::wstring verb;       // L"runas": the consent prompt
+    // The window the consent prompt belongs to (an HWND). Without one, Windows may show the
+    // prompt behind other windows, as a flashing taskbar button.
+    void* owner = nullptr;
 };
 
 // Pure. enable: `add "HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\kernel"

@@ -26,6 +26,7 @@ ElevatedResult RunElevated(const ElevatedCommand& command, std::uint32_t waitMs)
     // NOASYNC: the call returns only when the launch is complete (we may be on a thread
     // that ends soon after); NOCLOSEPROCESS: the handle, to wait for reg.exe's exit code.
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+    info.hwnd = static_cast<HWND>(command.owner);
     info.lpVerb = command.verb.c_str();
     info.lpFile = command.file.c_str();
     info.lpParameters = command.parameters.c_str();

@@ -70,7 +70,9 @@ ProcessRun RunProbeProcess(const std::wstring& exePath, const std::wstring& argu
 
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = haveList ? sizeof(STARTUPINFOEXW) : sizeof(STARTUPINFOW);
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    // The helper is a windowed program that never pumps messages: without this, Windows
+    // would show the "app starting" cursor for seconds while it measures.
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_FORCEOFFFEEDBACK;
     startup.StartupInfo.hStdInput = nullptr;
     startup.StartupInfo.hStdOutput = writeEnd.value;
     startup.StartupInfo.hStdError = nullptr;
