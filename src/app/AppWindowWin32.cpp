@@ -261,7 +261,10 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         return 0;
     case WM_GETMINMAXINFO: {
         auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
-        mmi->ptMinTrackSize = {640, 480};
+        const UINT dpi = Dpi::ForWindow(wnd);
+        const Placement::Size min = Placement::MinTrackSize(FrameAt(96), FrameAt(dpi), static_cast<float>(dpi) / 96.0f,
+                                                            WorkAreaOf(wnd));
+        mmi->ptMinTrackSize = {min.width, min.height};
         return 0;
     }
     case WM_TRAYICON:

@@ -75,6 +75,31 @@ TEST(WindowPlacement, OuterSizeScalesTheClientAndAddsTheFrameAtTheDpi) {
     EXPECT_EQ(Placement::OuterSize(frame96, {20, 46}, 1.25f), (Size{1170, 846}));
 }
 
+TEST(WindowPlacement, MinimumSizeScalesWithTheDpiWithinTheWorkArea) {
+    const Size frame96{16, 39};
+    const Rect large{0, 0, 3840, 2100};
+    struct Case {
+        const char* what;
+        Size frameNow;
+        float scale;
+        Rect work;
+        Size min;
+    };
+    // The 96-DPI minimum's client is 624 x 441.
+    const Case cases[] = {
+        {"96 DPI: unchanged", frame96, 1.0f, large, {640, 480}},
+        {"125 %", {20, 46}, 1.25f, large, {800, 597}},
+        {"150 %", {22, 53}, 1.5f, large, {958, 715}},
+        {"175 %", {26, 60}, 1.75f, large, {1118, 832}},
+        {"200 %", {28, 68}, 2.0f, large, {1276, 950}},
+        {"200 % on 1366 x 768: cut to the work area", {28, 68}, 2.0f, {0, 0, 1366, 728}, {1276, 728}},
+        {"300 % on 1366 x 768", {36, 90}, 3.0f, {0, 0, 1366, 728}, {1366, 728}},
+        {"no work area known", {28, 68}, 2.0f, {}, {1276, 950}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Placement::MinTrackSize(frame96, c.frameNow, c.scale, c.work), c.min) << c.what;
+}
+
 TEST(WindowPlacement, MinimisedParkingPlaceIsNeverRecorded) {
     EXPECT_TRUE(Placement::ShouldRecordPosition(false, 120, 80));
     EXPECT_TRUE(Placement::ShouldRecordPosition(false, -1200, 80)); // a monitor on the left
