@@ -5,9 +5,11 @@
 #include "app/DpiWin32.h"
 #include "app/GraphicsWin32.h"
 #include "app/PlatformWin32.h"
+#include "app/TitleBar.h"
 #include "app/WindowNames.h"
 #include "app/WindowPlacement.h"
 
+#include "core/os/OsVersion.h"
 #include "ui/Theme.h"
 
 #include <windows.h>
@@ -147,8 +149,10 @@ bool App::CreateMainWindow(HINSTANCE__* instance) {
     FitWindowToDpi();
     pacer.SetRefreshRate(RefreshRateOf(hwnd));
 
+    // A build that refuses the attribute leaves a light title bar, nothing worse.
     const BOOL dark = TRUE;
-    DwmSetWindowAttribute(hwnd, 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &dark, sizeof dark);
+    for (unsigned long attribute : TitleBar::DarkModeAttributes(Core::OsBuildNumber()))
+        if (SUCCEEDED(DwmSetWindowAttribute(hwnd, attribute, &dark, sizeof dark))) break;
     return Graphics::Create(hwnd);
 }
 
