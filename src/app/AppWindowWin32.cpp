@@ -278,7 +278,8 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         case Core::TrayAction::ShowWindow: SetVisible(true); break;
         case Core::TrayAction::ShowMenu: {
             const Core::TimerStatus status = controller.Status(); // asked now: the window may be hidden
-            tray->ShowMenu(wnd, visible, Core::TrayCheckedCommand(status.requestHeld, status.requestUnits));
+            tray->ShowMenu(wnd, visible, Core::TrayCheckedCommand(status.requestHeld, status.requestUnits),
+                           tray->MenuAnchor(wParam));
             break;
         }
         case Core::TrayAction::None: break;
