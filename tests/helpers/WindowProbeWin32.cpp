@@ -1,6 +1,7 @@
 // Looks at (or nudges) the running Quorvane window from outside, as another program
 // would: the end-to-end tests run it under Wine next to Quorvane.exe.
-//   WindowProbeWin32 info      prints: found visible iconic width height x y
+//   WindowProbeWin32 info      prints: found visible iconic width height x y, the client and
+//                              screen sizes, the work area (work_l work_t work_r work_b)
 //   WindowProbeWin32 close     posts WM_CLOSE (the title bar's close button)
 //   WindowProbeWin32 minimize  minimises the window
 //   WindowProbeWin32 restore   restores it
@@ -155,11 +156,16 @@ int main(int argc, char** argv) {
     InternalGetWindowText(wnd, title, 128);
     RECT client{};
     GetClientRect(wnd, &client);
+    // The work area of the window's monitor (what the taskbar leaves).
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(wnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
     std::printf("found=1 visible=%d iconic=%d width=%ld height=%ld x=%ld y=%ld client_w=%ld client_h=%ld "
-                "screen_w=%d screen_h=%d title=%ls\n",
+                "screen_w=%d screen_h=%d work_l=%ld work_t=%ld work_r=%ld work_b=%ld title=%ls\n",
                 IsWindowVisible(wnd) ? 1 : 0, IsIconic(wnd) ? 1 : 0, r.right - r.left, r.bottom - r.top, r.left,
                 r.top, client.right, client.bottom, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                title);
+                work.left, work.top, work.right, work.bottom, title);
     std::fflush(stdout);
     return 0;
 }
