@@ -10,6 +10,8 @@
 //                              set and threads
 //   WindowProbeWin32 tray EVENT  posts the tray icon's notification EVENT (decimal), as the
 //                              notification area does (513+2=515 double click, 1025 Enter)
+//   WindowProbeWin32 traymenu X Y  sends what the menu key on the tray icon sends (version 4:
+//                              the anchor X Y in wParam) and prints where the menu appears
 //   WindowProbeWin32 endsession  sends what Windows sends at logoff: WM_QUERYENDSESSION,
 //                              then WM_ENDSESSION (ending); prints query=<its answer>
 //   WindowProbeWin32 quit [CLASS]  posts WM_CLOSE to the window of that class (default
@@ -134,6 +136,27 @@ int main(int argc, char** argv) {
         std::printf("handles=%ld private=%llu working=%llu threads=%d\n", handles,
                     static_cast<unsigned long long>(memory.PrivateUsage),
                     static_cast<unsigned long long>(memory.WorkingSetSize), threads);
+        std::fflush(stdout);
+        return 0;
+    } else if (std::strcmp(command, "traymenu") == 0 && argc > 3) {
+        // The menu key on the focused icon, as the notification area reports it to a
+        // version 4 icon: WM_CONTEXTMENU with the icon's anchor in wParam. Prints where
+        // the popup menu (window class #32768) appears: menu_x= menu_y=, or menu=none.
+        const int x = std::atoi(argv[2]);
+        const int y = std::atoi(argv[3]);
+        PostMessageW(wnd, 0x8000 + 0x64 /* WM_TRAYICON */, MAKEWPARAM(x, y), MAKELPARAM(WM_CONTEXTMENU, 1));
+        for (int i = 0; i < 100; ++i) {
+            for (HWND menu = FindWindowExW(nullptr, nullptr, MAKEINTATOM(32768), nullptr); menu != nullptr;
+                 menu = FindWindowExW(nullptr, menu, MAKEINTATOM(32768), nullptr)) {
+                RECT r{};
+                if (!IsWindowVisible(menu) || !GetWindowRect(menu, &r)) continue;
+                std::printf("menu_x=%ld menu_y=%ld\n", r.left, r.top);
+                std::fflush(stdout);
+                return 0;
+            }
+            Sleep(100);
+        }
+        std::printf("menu=none\n");
         std::fflush(stdout);
         return 0;
     } else if (std::strcmp(command, "tray") == 0 && argc > 2) {
