@@ -5,9 +5,11 @@
 #include "app/DpiWin32.h"
 #include "app/GraphicsWin32.h"
 #include "app/PlatformWin32.h"
+#include "app/TitleBar.h"
 #include "app/WindowNames.h"
 #include "app/WindowPlacement.h"
 
+#include "core/os/OsVersion.h"
 #include "ui/Theme.h"
 
 #include <windows.h>
@@ -148,8 +150,10 @@ bool App::CreateMainWindow(HINSTANCE__* instance) {
     FitWindowToDpi();
     pacer.SetRefreshRate(RefreshRateOf(hwnd));
 
+    // A build that refuses the attribute leaves a light title bar, nothing worse.
     const BOOL dark = TRUE;
-    DwmSetWindowAttribute(hwnd, 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &dark, sizeof dark);
+    for (unsigned long attribute : TitleBar::DarkModeAttributes(Core::OsBuildNumber()))
+        if (SUCCEEDED(DwmSetWindowAttribute(hwnd, attribute, &dark, sizeof dark))) break;
     return Graphics::Create(hwnd);
 }
 
@@ -262,7 +266,10 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         return 0;
     case WM_GETMINMAXINFO: {
         auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
-        mmi->ptMinTrackSize = {640, 480};
+        const UINT dpi = Dpi::ForWindow(wnd);
+        const Placement::Size min = Placement::MinTrackSize(FrameAt(96), FrameAt(dpi), static_cast<float>(dpi) / 96.0f,
+                                                            WorkAreaOf(wnd));
+        mmi->ptMinTrackSize = {min.width, min.height};
         return 0;
     }
     case WM_TRAYICON:
@@ -272,7 +279,8 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         case Core::TrayAction::ShowWindow: SetVisible(true); break;
         case Core::TrayAction::ShowMenu: {
             const Core::TimerStatus status = controller.Status(); // asked now: the window may be hidden
-            tray->ShowMenu(wnd, visible, Core::TrayCheckedCommand(status.requestHeld, status.requestUnits));
+            tray->ShowMenu(wnd, visible, Core::TrayCheckedCommand(status.requestHeld, status.requestUnits),
+                           tray->MenuAnchor(wParam));
             break;
         }
         case Core::TrayAction::None: break;

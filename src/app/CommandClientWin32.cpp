@@ -6,6 +6,7 @@
 
 #include "core/command/CommandLine.h"
 #include "core/command/CommandMessage.h"
+#include "core/command/CommandOutput.h"
 #include "core/command/CommandStatus.h"
 #include "core/config/AppData.h"
 #include "core/effect/SleepProbe.h"
@@ -26,14 +27,16 @@ std::string answerText; // what the running copy sent to the answer window (main
 
 // Output goes where the command came from: a file or pipe the std handle names (a
 // redirection, or a launcher reading it; Wine also maps a Unix pipe or file there), else
-// the console of the parent (cmd, PowerShell), else nowhere.
-void Print(DWORD stdHandle, const std::string& utf8) {
+// the console of the parent (cmd, PowerShell), else nowhere. It is plain ASCII, which every
+// code page a script may decode it with reads alike (CommandOutput.h).
+void Print(DWORD stdHandle, const std::string& text) {
+    const std::string ascii = Core::AsciiOutput(text);
     HANDLE handle = GetStdHandle(stdHandle);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
         const DWORD type = GetFileType(handle);
         if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE) {
             DWORD written = 0;
-            WriteFile(handle, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+            WriteFile(handle, ascii.data(), static_cast<DWORD>(ascii.size()), &written, nullptr);
             return;
         }
     }
@@ -46,7 +49,7 @@ void Print(DWORD stdHandle, const std::string& utf8) {
     }();
     if (console == INVALID_HANDLE_VALUE)
         return;
-    const std::wstring wide = Core::Utf8ToWide(utf8); // the console shows UTF-16 whatever its code page
+    const std::wstring wide = Core::Utf8ToWide(ascii);
     DWORD written = 0;
     WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }

@@ -14,6 +14,14 @@ TrayAction TrayActionFor(unsigned int event, bool version4) {
     }
 }
 
+std::optional<TrayPoint> TrayMenuAnchor(bool version4, std::uintptr_t wParam) {
+    if (!version4) return std::nullopt;
+    // GET_X_LPARAM / GET_Y_LPARAM: a monitor left of or above the primary has negative
+    // coordinates.
+    const auto word = [](std::uintptr_t w) { return static_cast<int>(static_cast<std::int16_t>(w & 0xFFFF)); };
+    return TrayPoint{word(wParam), word(wParam >> 16)};
+}
+
 unsigned int TrayCheckedCommand(bool requestHeld, std::uint32_t grantedUnits) {
     if (!requestHeld) return ID_TRAY_RESTORE;
     const auto near = [grantedUnits](double ms) { return std::fabs(grantedUnits / 10000.0 - ms) < 0.08; };

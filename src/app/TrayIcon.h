@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct HWND__;
@@ -33,6 +34,19 @@ inline constexpr unsigned int kTrayKeySelect = 0x0401;   // NIN_KEYSELECT
 
 // The rule behind ActionFor, for a shell that did or did not accept version 4.
 TrayAction TrayActionFor(unsigned int event, bool version4);
+
+// A point on the virtual screen, in physical pixels.
+struct TrayPoint {
+    int x = 0, y = 0;
+    bool operator==(const TrayPoint&) const = default;
+};
+
+// Where the menu opens. With version 4 the notification's wParam carries the place (x in
+// its low word, y in its high word, each signed): the pointer for a right click, the
+// icon's anchor when the keyboard asked (Shift+F10 or the menu key on the focused icon,
+// while the pointer may be anywhere). Without version 4 there is none: the pointer's
+// position is used.
+std::optional<TrayPoint> TrayMenuAnchor(bool version4, std::uintptr_t wParam);
 
 // The menu item that carries the check mark: the preset in force, as the Dashboard selects
 // its card (this program holds a request the system granted within 0.08 ms of the preset),
@@ -66,7 +80,8 @@ public:
     const std::wstring& LastNotice() const { return lastNotice; }
     void Remove();
     // `checked`: the command whose item carries the check mark (TrayCheckedCommand), or 0.
-    void ShowMenu(HWND__* owner, bool windowVisible, unsigned int checked);
+    // `anchor`: where the menu opens (MenuAnchor); none: at the pointer.
+    void ShowMenu(HWND__* owner, bool windowVisible, unsigned int checked, std::optional<TrayPoint> anchor);
     // Runs the callbacks for a chosen menu command, as the menu does.
     void Dispatch(unsigned int id);
 
@@ -76,6 +91,8 @@ public:
     // WM_RBUTTONUP for the menu; one that accepted it sends WM_CONTEXTMENU after it, and
     // answering both would open the menu twice.
     TrayAction ActionFor(unsigned int event) const { return TrayActionFor(event, version4); }
+
+    std::optional<TrayPoint> MenuAnchor(std::uintptr_t wParam) const { return TrayMenuAnchor(version4, wParam); }
 
     bool IsAdded() const { return added; }
     const std::wstring& Tooltip() const { return tooltip; }

@@ -16,6 +16,6 @@ bool TrayIcon::Notify(const std::wstring& title, const std::wstring& message) {
     lastNotice = title + L": " + message; // the headless host's record of what it would show
     return true;
 }
-void TrayIcon::ShowMenu(HWND__*, bool, unsigned int) {}
+void TrayIcon::ShowMenu(HWND__*, bool, unsigned int, std::optional<TrayPoint>) {}
 
 } // namespace Core

@@ -124,7 +124,7 @@ void TrayIcon::Remove() {
     answer.wait_for(std::chrono::milliseconds(150));
 }
 
-void TrayIcon::ShowMenu(HWND__* owner, bool windowVisible, unsigned int checked) {
+void TrayIcon::ShowMenu(HWND__* owner, bool windowVisible, unsigned int checked, std::optional<TrayPoint> anchor) {
     HMENU menu = CreatePopupMenu();
     if (menu == nullptr) return;
     if (windowVisible) AppendMenuW(menu, MF_STRING, ID_TRAY_HIDE, L"Hide Window");
@@ -139,7 +139,8 @@ void TrayIcon::ShowMenu(HWND__* owner, bool windowVisible, unsigned int checked)
     // Foreground first, or the menu stays open when the user clicks elsewhere.
     SetForegroundWindow(owner);
     POINT pt{};
-    GetCursorPos(&pt);
+    if (anchor) pt = {anchor->x, anchor->y};
+    else GetCursorPos(&pt);
     const UINT id = static_cast<UINT>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pt.x, pt.y, 0, owner, nullptr));
     DestroyMenu(menu);

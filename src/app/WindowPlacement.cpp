@@ -21,6 +21,14 @@ Size OuterSize(Size frame96, Size frameNow, float scale) {
     return {Scaled(clientWidth, scale) + frameNow.width, Scaled(clientHeight, scale) + frameNow.height};
 }
 
+Size MinTrackSize(Size frame96, Size frameNow, float scale, Rect work) {
+    Size min{Scaled(kMinOuterWidth96 - frame96.width, scale) + frameNow.width,
+             Scaled(kMinOuterHeight96 - frame96.height, scale) + frameNow.height};
+    if (work.Width() > 0) min.width = std::min(min.width, work.Width());
+    if (work.Height() > 0) min.height = std::min(min.height, work.Height());
+    return min;
+}
+
 bool UseSavedPosition(int x, int y, Size size, const std::vector<Monitor>& monitors) {
     if (x < 0 || y < 0) return false;
     // Far-away values must not overflow the rectangle's right or bottom edge.

@@ -33,6 +33,17 @@ struct Size {
 // scale 1 with the same frame this is exactly 936 x 679.
 Size OuterSize(Size frame96, Size frameNow, float scale);
 
+// The smallest outer size at 96 DPI (the window's minimum track size there).
+inline constexpr int kMinOuterWidth96 = 640;
+inline constexpr int kMinOuterHeight96 = 480;
+
+// The minimum track size at a DPI scale: the 96-DPI minimum's client area scaled, plus the
+// frame at the window's DPI (as OuterSize), but never larger than the work area: Windows
+// holds every move and resize of the window to this minimum, and one larger than the
+// screen would push the window off it. A work area of no size limits nothing. At scale 1
+// with the same frame this is exactly 640 x 480.
+Size MinTrackSize(Size frame96, Size frameNow, float scale, Rect work);
+
 // Whether a saved position is used: both coordinates non-negative (either one negative
 // means "let the system place the window", for both), and the window's rectangle at that
 // position overlaps some monitor (what MonitorFromRect with MONITOR_DEFAULTTONULL says).

@@ -84,6 +84,7 @@ float EaseDisplay(float current, float target, float deltaSeconds) {
 
 void Shell::OpenPage(Controller& controller, Page page) {
     currentPage = page;
+    pageOpened = true;
     controller.TrackEvent("section_view", {{"section", kPages[static_cast<int>(page)].label}});
 }
 
@@ -121,28 +122,41 @@ void Shell::BuildFrame(Controller& controller, float W, float H) {
     ImGui::SetCursorPos({0, barH});
 
     // Flattened: Tab and the arrow keys move from the sidebar into the page and back.
-    const ImGuiWindowFlags paneFlags =
-        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | Compat::WindowNavFlattened;
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgSidebar);
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-    ImGui::BeginChild("##sidebar", {sidebarW, H - barH}, Compat::ChildNavFlattened, paneFlags);
+    ImGui::BeginChild("##sidebar", {sidebarW, H - barH}, Compat::ChildNavFlattened,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | Compat::WindowNavFlattened);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
     DrawSidebar(controller);
     ImGui::EndChild();
     ImGui::SameLine(0, 0);
 
+    const ImVec2 padding = Px({16, 14});
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ColBgWindow);
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, Px({16, 14}));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+    // A page opens at its top, whatever the page before it was scrolled to.
+    if (pageOpened) ImGui::SetNextWindowScroll({0.0f, 0.0f});
+    pageOpened = false;
+    // A page that ends inside the pane's bottom padding is shown whole, and scrolls not
+    // for the padding's sake: its scroll range is the pane's (the page's height is known
+    // from the last frame, as the library's own scroll bar decision is).
+    if (pageHeight > 0.0f && padding.y + pageHeight <= H - barH)
+        ImGui::SetNextWindowContentSize({0.0f, H - barH - 2.0f * padding.y});
     // Without a border a child ignores its padding unless asked; the content and the top
     // bar need theirs, or their first items touch the edge.
+    // A page taller than the client area (a small screen, a large scale) scrolls: by the
+    // wheel, by the theme's scroll bar, and by the keyboard focus, which the library
+    // scrolls into view. A page that fits has no scroll bar, and the wheel moves nothing.
     ImGui::BeginChild("##content", {W - sidebarW, H - barH},
-                      ImGuiChildFlags_AlwaysUseWindowPadding | Compat::ChildNavFlattened, paneFlags);
+                      ImGuiChildFlags_AlwaysUseWindowPadding | Compat::ChildNavFlattened, Compat::WindowNavFlattened);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
     DrawPage(controller);
+    const ImGuiWindow* pane = ImGui::GetCurrentWindow();
+    pageHeight = pane->DC.CursorMaxPos.y - pane->DC.CursorStartPos.y;
     ImGui::EndChild();
 
     NoteLostFocus();

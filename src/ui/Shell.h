@@ -45,6 +45,8 @@ private:
     void DrawPage(Controller& controller);
 
     Page currentPage = Page::Dashboard;
+    bool pageOpened = false;      // the content pane goes back to its top in this frame
+    float pageHeight = 0.0f;      // the page's height in the last frame, without the padding
     float readoutMs = -1.0f;      // the readout's eased value (negative before the first frame)
     float readoutTargetMs = 1.0f; // what it eases towards: the value in force
     PrecisionHistory history;     // the Dashboard's history graph

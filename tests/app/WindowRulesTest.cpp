@@ -3,12 +3,14 @@
 // notifications.
 #include "app/DeviceRecovery.h"
 #include "app/FramePacer.h"
+#include "app/TitleBar.h"
 #include "app/TrayIcon.h"
 #include "app/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 using Placement::Monitor;
@@ -73,6 +75,31 @@ TEST(WindowPlacement, OuterSizeScalesTheClientAndAddsTheFrameAtTheDpi) {
     EXPECT_EQ(Placement::OuterSize(frame96, {22, 53}, 1.5f), (Size{1402, 1013}));
     EXPECT_EQ(Placement::OuterSize(frame96, {28, 68}, 2.0f), (Size{1868, 1348}));
     EXPECT_EQ(Placement::OuterSize(frame96, {20, 46}, 1.25f), (Size{1170, 846}));
+}
+
+TEST(WindowPlacement, MinimumSizeScalesWithTheDpiWithinTheWorkArea) {
+    const Size frame96{16, 39};
+    const Rect large{0, 0, 3840, 2100};
+    struct Case {
+        const char* what;
+        Size frameNow;
+        float scale;
+        Rect work;
+        Size min;
+    };
+    // The 96-DPI minimum's client is 624 x 441.
+    const Case cases[] = {
+        {"96 DPI: unchanged", frame96, 1.0f, large, {640, 480}},
+        {"125 %", {20, 46}, 1.25f, large, {800, 597}},
+        {"150 %", {22, 53}, 1.5f, large, {958, 715}},
+        {"175 %", {26, 60}, 1.75f, large, {1118, 832}},
+        {"200 %", {28, 68}, 2.0f, large, {1276, 950}},
+        {"200 % on 1366 x 768: cut to the work area", {28, 68}, 2.0f, {0, 0, 1366, 728}, {1276, 728}},
+        {"300 % on 1366 x 768", {36, 90}, 3.0f, {0, 0, 1366, 728}, {1366, 728}},
+        {"no work area known", {28, 68}, 2.0f, {}, {1276, 950}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Placement::MinTrackSize(frame96, c.frameNow, c.scale, c.work), c.min) << c.what;
 }
 
 TEST(WindowPlacement, MinimisedParkingPlaceIsNeverRecorded) {
@@ -231,6 +258,46 @@ TEST(TrayNotifications, EachEventAsksForOneThing) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Core::TrayActionFor(c.event, c.version4), c.action) << std::hex << c.event << " v4=" << c.version4;
+}
+
+// With version 4 the menu opens where the notification says: the pointer for a click, the
+// icon's anchor for the keyboard (the pointer may be anywhere then). Coordinates are
+// signed words: monitors left of or above the primary are negative.
+TEST(TrayMenu, OpensAtTheAnchorVersionFourPasses) {
+    using Core::TrayPoint;
+    const auto pack = [](int x, int y) {
+        return static_cast<std::uintptr_t>(static_cast<std::uint16_t>(x)) |
+               (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(y)) << 16);
+    };
+    EXPECT_EQ(Core::TrayMenuAnchor(true, pack(1850, 1060)), (TrayPoint{1850, 1060}));
+    EXPECT_EQ(Core::TrayMenuAnchor(true, pack(-1200, 1000)), (TrayPoint{-1200, 1000}));
+    EXPECT_EQ(Core::TrayMenuAnchor(true, pack(300, -40)), (TrayPoint{300, -40}));
+    EXPECT_EQ(Core::TrayMenuAnchor(true, pack(0, 0)), (TrayPoint{0, 0}));
+    // High bits above the two words (a 64-bit wParam) are not part of the point.
+    EXPECT_EQ(Core::TrayMenuAnchor(true, pack(10, 20) | (std::uintptr_t{0xABCD} << 32)), (TrayPoint{10, 20}));
+    // Before version 4 wParam holds the icon's id: the pointer's position is used.
+    EXPECT_FALSE(Core::TrayMenuAnchor(false, pack(1850, 1060)).has_value());
+}
+
+// The attribute for a dark title bar, by Windows build: 20 from 2004 on, 19 for 1809 to
+// 1909 (which refuse 20), none before; both, newest first, when the build is unknown.
+TEST(TitleBar, DarkModeAttributeByBuild) {
+    using List = std::vector<unsigned long>;
+    const struct {
+        unsigned long build;
+        List attributes;
+    } cases[] = {
+        {22631, List{20}}, // Windows 11 23H2
+        {19045, List{20}}, // Windows 10 22H2
+        {19041, List{20}}, // 2004, the first to know 20
+        {19040, List{19}},
+        {18363, List{19}}, // 1909
+        {17763, List{19}}, // 1809, the first with a dark title bar
+        {17134, List{}},   // 1803
+        {10240, List{}},   // 1507
+        {0, List{20, 19}}, // the version could not be read
+    };
+    for (const auto& c : cases) EXPECT_EQ(TitleBar::DarkModeAttributes(c.build), c.attributes) << c.build;
 }
 
 // The tray menu's check mark goes where the Dashboard's selection goes: the preset in

@@ -48,6 +48,8 @@ def commands_reach_the_running_copy():
         code, out, err = cli("--apply=0.5")
         assert code == 0, (code, out, err)
         assert "Timer Resolution Applied" in out, out
+        # Scripts read it in any code page: the window's separator dot comes out as ASCII.
+        assert out.isascii() and " ms active  -  " in out, out
         assert read_json("config.json")["lastResolutionMs"] == 0.5
 
         doc = status()
@@ -69,6 +71,7 @@ def commands_reach_the_running_copy():
 
         code, out, err = cli("--restore")
         assert code == 0 and "Restored to System Default" in out, (code, out, err)
+        assert out.isascii() and "~15.6 ms  -  ~64 Hz  -  Power saving mode" in out, out
         assert read_json("config.json")["lastResolutionMs"] == 0.0
         assert status()["requestHeld"] is False
         assert probe().get("visible") == 0, "a command never shows the window"

@@ -95,6 +95,19 @@ def gaming_mode_applies_profile_and_idle():
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def tray_menu_from_the_keyboard_opens_at_the_anchor():
+    """The menu key on the focused tray icon: the menu opens at the icon's anchor, which a
+    version 4 icon gets in the notification, not where the pointer happens to be."""
+    reset_files(config=DEFAULTS)
+    with Quorvane() as q:
+        wait_for(lambda: probe().get("visible") == 1, what="visible window")
+        subprocess.run(["xdotool", "mousemove", "1500", "850"], capture_output=True)
+        info = probe("traymenu", 300, 200)
+        subprocess.run(["xdotool", "key", "Escape"], capture_output=True)
+        assert (info.get("menu_x"), info.get("menu_y")) == (300, 200), info
+        assert q.alive()
+
+
 if __name__ == "__main__":
     run_tests([
         ("window appears with its size", window_appears_with_its_size),
@@ -103,4 +116,5 @@ if __name__ == "__main__":
         ("close hides with minimize-to-tray", close_hides_when_minimize_to_tray),
         ("close quits and saves without tray", close_quits_and_saves_without_tray),
         ("gaming mode applies the profile, then idle", gaming_mode_applies_profile_and_idle),
+        ("tray menu from the keyboard opens at the anchor", tray_menu_from_the_keyboard_opens_at_the_anchor),
     ])

@@ -1,6 +1,7 @@
 // Looks at (or nudges) the running Quorvane window from outside, as another program
 // would: the end-to-end tests run it under Wine next to Quorvane.exe.
-//   WindowProbeWin32 info      prints: found visible iconic width height x y
+//   WindowProbeWin32 info      prints: found visible iconic width height x y, the client and
+//                              screen sizes, the work area (work_l work_t work_r work_b)
 //   WindowProbeWin32 close     posts WM_CLOSE (the title bar's close button)
 //   WindowProbeWin32 minimize  minimises the window
 //   WindowProbeWin32 restore   restores it
@@ -9,6 +10,8 @@
 //                              set and threads
 //   WindowProbeWin32 tray EVENT  posts the tray icon's notification EVENT (decimal), as the
 //                              notification area does (513+2=515 double click, 1025 Enter)
+//   WindowProbeWin32 traymenu X Y  sends what the menu key on the tray icon sends (version 4:
+//                              the anchor X Y in wParam) and prints where the menu appears
 //   WindowProbeWin32 endsession  sends what Windows sends at logoff: WM_QUERYENDSESSION,
 //                              then WM_ENDSESSION (ending); prints query=<its answer>
 //   WindowProbeWin32 quit [CLASS]  posts WM_CLOSE to the window of that class (default
@@ -181,6 +184,27 @@ int main(int argc, char** argv) {
         CloseHandle(process);
         std::fflush(stdout);
         return 0;
+    } else if (std::strcmp(command, "traymenu") == 0 && argc > 3) {
+        // The menu key on the focused icon, as the notification area reports it to a
+        // version 4 icon: WM_CONTEXTMENU with the icon's anchor in wParam. Prints where
+        // the popup menu (window class #32768) appears: menu_x= menu_y=, or menu=none.
+        const int x = std::atoi(argv[2]);
+        const int y = std::atoi(argv[3]);
+        PostMessageW(wnd, 0x8000 + 0x64 /* WM_TRAYICON */, MAKEWPARAM(x, y), MAKELPARAM(WM_CONTEXTMENU, 1));
+        for (int i = 0; i < 100; ++i) {
+            for (HWND menu = FindWindowExW(nullptr, nullptr, MAKEINTATOM(32768), nullptr); menu != nullptr;
+                 menu = FindWindowExW(nullptr, menu, MAKEINTATOM(32768), nullptr)) {
+                RECT r{};
+                if (!IsWindowVisible(menu) || !GetWindowRect(menu, &r)) continue;
+                std::printf("menu_x=%ld menu_y=%ld\n", r.left, r.top);
+                std::fflush(stdout);
+                return 0;
+            }
+            Sleep(100);
+        }
+        std::printf("menu=none\n");
+        std::fflush(stdout);
+        return 0;
     } else if (std::strcmp(command, "tray") == 0 && argc > 2) {
         PostMessageW(wnd, 0x8000 + 0x64 /* WM_TRAYICON */, 1, std::atoi(argv[2]));
     } else if (std::strcmp(command, "endsession") == 0) {
@@ -201,11 +225,16 @@ int main(int argc, char** argv) {
     InternalGetWindowText(wnd, title, 128);
     RECT client{};
     GetClientRect(wnd, &client);
+    // The work area of the window's monitor (what the taskbar leaves).
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(wnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
     std::printf("found=1 visible=%d iconic=%d width=%ld height=%ld x=%ld y=%ld client_w=%ld client_h=%ld "
-                "screen_w=%d screen_h=%d title=%ls\n",
+                "screen_w=%d screen_h=%d work_l=%ld work_t=%ld work_r=%ld work_b=%ld title=%ls\n",
                 IsWindowVisible(wnd) ? 1 : 0, IsIconic(wnd) ? 1 : 0, r.right - r.left, r.bottom - r.top, r.left,
                 r.top, client.right, client.bottom, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                title);
+                work.left, work.top, work.right, work.bottom, title);
     std::fflush(stdout);
     return 0;
 }

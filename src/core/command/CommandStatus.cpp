@@ -28,8 +28,10 @@ std::string FormatStatusJson(const TimerStatus& status) {
     line["game"] = status.game ? nlohmann::ordered_json(*status.game) : nullptr;
     line["setByAnotherProgram"] =
         SetByAnotherProgram(status.queried, status.requestHeld, status.currentUnits, status.coarsestUnits);
-    // A game's name is whatever its profile says: never let bad UTF-8 throw here.
-    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // A game's name is whatever its profile says: never let bad UTF-8 throw here. Scripts
+    // read the line (CommandOutput.h): other characters than ASCII go as \u escapes, which
+    // keep the name exact.
+    return line.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 bool QueryTimerInto(TimerResolution::QueryFn query, TimerStatus& status) {

@@ -4,4 +4,6 @@ namespace Core {
 
 std::string OperatingSystemText() { return "Windows 0.0.0 (x64)"; }
 
+unsigned long OsBuildNumber() { return 0; }
+
 } // namespace Core

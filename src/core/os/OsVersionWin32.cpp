@@ -6,7 +6,9 @@
 
 namespace Core {
 
-std::string OperatingSystemText() {
+namespace {
+
+RTL_OSVERSIONINFOW Version() {
     RTL_OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof(info); // 276 bytes
     using RtlGetVersionFn = LONG(WINAPI*)(RTL_OSVERSIONINFOW*);
@@ -15,6 +17,15 @@ std::string OperatingSystemText() {
                 reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion"))))
             fn(&info); // status not looked at: the record stays zero on failure
     }
+    return info;
+}
+
+} // namespace
+
+unsigned long OsBuildNumber() { return Version().dwBuildNumber; }
+
+std::string OperatingSystemText() {
+    const RTL_OSVERSIONINFOW info = Version();
     char text[96];
     std::snprintf(text, sizeof text, "Windows %lu.%lu.%lu (%s)", info.dwMajorVersion, info.dwMinorVersion,
                   info.dwBuildNumber, "x64");

@@ -8,6 +8,7 @@
 #include "ui/pages/BenchmarkRules.h"
 #include "ui/pages/Pages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -86,7 +87,10 @@ void DrawBenchmarkLive(Controller& controller) {
     SectionHeader("SLEEP OVERSHOOT HISTORY (\xC2\xB5s)");
     const std::vector<float> history = controller.BenchmarkHistory();
 
-    if (BeginCard("##bgraph", {0, ImGui::GetContentRegionAvail().y})) {
+    // The graph takes the rest of the page, and at least a readable height: below that the
+    // page scrolls.
+    const float graphH = std::max(ImGui::GetContentRegionAvail().y, Px(120.0f));
+    if (BeginCard("##bgraph", {0, graphH})) {
         if (history.empty()) {
             ImGui::Spacing();
             ImGui::SetCursorPosX(ImGui::GetContentRegionAvail().x * 0.25f);

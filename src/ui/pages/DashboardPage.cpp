@@ -11,6 +11,7 @@
 #include "ui/pages/DashboardRules.h"
 #include "ui/pages/Pages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -124,6 +125,14 @@ bool ModeCard(const char* id, const char* label, const char* valueText, const ch
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
     return activated || (hovered && ImGui::IsMouseClicked(0));
+}
+
+// The height of a mode card's texts (label, value, description, as ModeCard lays them
+// out) within its padding.
+float ModeCardHeight() {
+    const float sp = ImGui::GetStyle().ItemSpacing.y;
+    const float texts = 2.0f * Font(FontSmall)->FontSize + Font(FontHeading)->FontSize + 4.0f * sp;
+    return std::ceil(texts + 2.0f * Px(11.0f));
 }
 
 void DrawHistoryGraph(const PrecisionHistory& history) {
@@ -269,7 +278,10 @@ void DrawDashboard(Controller& controller, PrecisionHistory& precisionHistory, f
     ImGui::Spacing();
     SectionHeader("PERFORMANCE MODES");
     const float cardW = (ImGui::GetContentRegionAvail().x - Px(24.0f)) * 0.25f;
-    const float cardH = ImGui::GetContentRegionAvail().y - Px(14.0f);
+    // The cards fill the page down to its bottom padding, but never below the height of
+    // what they show: on a short client area the page scrolls instead, and the cards are
+    // neither cut nor given scroll bars of their own.
+    const float cardH = std::max(ImGui::GetContentRegionAvail().y - Px(14.0f), ModeCardHeight());
     for (int i = 0; i < 4; ++i) {
         const PerformanceMode& m = kPerformanceModes[i];
         const bool selected = ModeSelected(m.resolutionMs, resValid, held, resCurrent);

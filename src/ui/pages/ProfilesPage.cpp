@@ -42,8 +42,8 @@ void SaveEdit(Controller& controller, ProfilesState& st) {
 }
 
 // Room under the table: the Remove button's row always (so that the table keeps its size
-// when a row is selected), and the editor card while it is open. The content area does
-// not scroll, so whatever does not fit here would be cut off.
+// when a row is selected), and the editor card while it is open. The table shrinks first,
+// down to its smallest; below that the page scrolls.
 float RoomBelowTable(const ProfilesState& st) {
     const float sp = ImGui::GetStyle().ItemSpacing.y;
     float below = sp + sp + ImGui::GetFrameHeight(); // after the table, Spacing, Remove
