@@ -38,6 +38,25 @@ def position_on_screen_is_kept():
         assert (info["x"], info["y"]) == (120, 90), info
 
 
+def negative_positions_are_kept_where_the_title_bar_can_be_grabbed():
+    # A monitor left of or above the primary has negative coordinates. Xvfb gives Wine one
+    # monitor, so the window is put partly past its left edge instead: a negative x whose
+    # title bar keeps enough on screen to be grabbed is used as it is (and saved again);
+    # one that leaves less than 48 pixels is placed by the system.
+    reset_files(config=dict(DEFAULTS, ui_windowX=-200, ui_windowY=100))
+    with Quorvane() as q:
+        info = visible_window()
+        assert (info["x"], info["y"]) == (-200, 100), info
+        probe("close")
+        assert q.wait_exit(60) == 0
+    cfg = read_json("config.json")
+    assert (cfg["ui_windowX"], cfg["ui_windowY"]) == (-200, 100), cfg
+    reset_files(config=dict(DEFAULTS, ui_windowX=-900, ui_windowY=100))
+    with Quorvane():
+        info = visible_window()
+        assert on_screen(info), info
+
+
 def files_bytes():
     folder = appdata_dir()
     out = {}
@@ -128,6 +147,8 @@ if __name__ == "__main__":
     run_tests([t for t in [
         ("saved positions off every screen open on screen", off_screen_positions_open_on_screen),
         ("a saved position on screen is kept", position_on_screen_is_kept),
+        ("negative positions are kept where the title bar can be grabbed",
+         negative_positions_are_kept_where_the_title_bar_can_be_grabbed),
         ("session end saves both files and gives the timer back", session_end_saves_and_withdraws),
         ("Alt+Enter keeps the window's size and the display mode", alt_enter_keeps_the_window),
         ("hand-over restores a minimised first copy", hand_over_restores_a_minimised_copy),
