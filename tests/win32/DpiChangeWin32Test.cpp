@@ -76,8 +76,9 @@ TEST(DpiChange, SuggestionDuringADragIsTakenAsItIs) {
     GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT work = monitor.rcWork;
 
-    // Half past the left edge and taller than the work area: only a drag leaves it so.
-    const RECT suggested{work.left - 500, work.top + 100, work.left + 902, work.top + 1113 + (work.bottom - work.top)};
+    // Partly past the left and the bottom edge: only a drag leaves it so. (Not larger
+    // than the screen: Windows cuts a window to its largest tracking size.)
+    const RECT suggested{work.left - 500, work.bottom - 700, work.left + 902, work.bottom + 100};
     SendMessageW(hwnd, WM_ENTERSIZEMOVE, 0, 0);
     RECT copy = suggested;
     SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&copy));
@@ -94,8 +95,9 @@ TEST(DpiChange, SuggestionDuringADragIsTakenAsItIs) {
     SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&copy));
     GetWindowRect(hwnd, &now);
     EXPECT_EQ(now.left, work.left);
-    EXPECT_EQ(now.top, work.top);
     EXPECT_EQ(now.bottom, work.bottom);
+    EXPECT_EQ(now.right - now.left, suggested.right - suggested.left);
+    EXPECT_EQ(now.bottom - now.top, suggested.bottom - suggested.top);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
