@@ -38,23 +38,32 @@ def second_copy_hands_over_and_exits():
 
 
 def quorvane_processes():
-    """Quorvane.exe processes of the prefix (copies and command starts alike)."""
-    out = subprocess.run(["pgrep", "-fc", r"Quorvane\.exe"], capture_output=True, text=True).stdout
-    return int(out.strip() or 0)
+    """Processes of this build's Quorvane.exe (copies and command starts alike), by their
+    command lines: Unix paths for those started with wine, Windows paths (Z:) for those
+    Quorvane started itself. Other checkouts' programs on the machine do not count."""
+    exe = os.path.join(BIN, "Quorvane.exe")
+    names = (exe.encode(), ("Z:" + exe.replace("/", "\\")).encode())
+    count = 0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                line = f.read()
+        except OSError:
+            continue
+        count += any(name in line for name in names)
+    return count
 
 
-def start_together(args):
-    """Starts two Quorvane.exe with the same arguments at the same moment; their exit codes."""
+def start_together(args, ending):
+    """Starts two Quorvane.exe with the same arguments at the same moment and waits until
+    `ending` of them have ended (a plain start that wins runs on); the exit codes of those
+    that ended."""
     with tempfile.TemporaryFile() as a, tempfile.TemporaryFile() as b:
         procs = [subprocess.Popen(["wine", os.path.join(BIN, "Quorvane.exe"), *args], stdin=subprocess.DEVNULL,
                                   stdout=out, stderr=subprocess.DEVNULL) for out in (a, b)]
-        codes = []
-        for p in procs:
-            try:
-                codes.append(p.wait(timeout=90))
-            except subprocess.TimeoutExpired:
-                codes.append(None)  # a copy that runs on: the one that won
-        return codes
+        wait_for(lambda: sum(p.poll() is not None for p in procs) >= ending, timeout=90,
+                 what=f"{ending} of the two starts ended")
+        return [p.returncode for p in procs if p.returncode is not None]
 
 
 def two_hidden_starts_at_once_leave_one_hidden_copy():
@@ -66,9 +75,9 @@ def two_hidden_starts_at_once_leave_one_hidden_copy():
         subprocess.run(["wine", "taskkill", "/im", "Quorvane.exe", "/f"], capture_output=True)
         wait_for(lambda: probe().get("found", 0) == 0, what="no copy left from the last round")
         reset_files(config=DEFAULTS)
-        codes = start_together(args)
-        if args[0].startswith("--apply"):
-            assert codes == [0, 0], (args, codes)  # both commands were carried out
+        command = args[0].startswith("--apply")
+        codes = start_together(args, 2 if command else 1)
+        assert codes == ([0, 0] if command else [0]), (args, codes)  # both commands were carried out
         wait_for(lambda: probe().get("found") == 1, what="the winning copy's window")
         # The loser leaves within a few seconds; the command starts are gone already.
         wait_for(lambda: quorvane_processes() == 1, timeout=20, what="one copy left")

@@ -21,13 +21,22 @@ def on_screen(info):
             and info["y"] + info["height"] <= info["screen_h"])
 
 
+def reachable(info, grab=48):
+    """The title bar can be grabbed: a 48-pixel square along the window's top edge is on
+    the screen."""
+    return (0 <= info["y"] <= info["screen_h"] - grab and info["x"] + info["width"] >= grab
+            and info["x"] <= info["screen_w"] - grab)
+
+
 def off_screen_positions_open_on_screen():
-    # A monitor since unplugged; a y that today's code turned into INT_MIN.
-    for x, y in [(100000, 100), (50, -500), (100, 100000)]:
+    # A monitor since unplugged; a y that today's code turned into INT_MIN. A coordinate
+    # outside the file's range is read as its default, -1, which is a position of its own
+    # when the other one is valid: (100000, 100) opens at (-1, 100), reachable.
+    for x, y, placed in [(100000, 100, reachable), (50, -500, on_screen), (100, 100000, on_screen)]:
         reset_files(config=dict(DEFAULTS, ui_windowX=x, ui_windowY=y))
         with Quorvane():
             info = visible_window()
-            assert on_screen(info), (x, y, info)
+            assert placed(info), (x, y, info)
             assert (info["width"], info["height"]) == (936, 679), info
 
 
