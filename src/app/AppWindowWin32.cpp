@@ -267,13 +267,14 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         // once; inside one it does not run, so the frame is drawn here.
         if (inSizeMove) DrawInsideSizeMove();
         return 0;
-    case WM_ENTERSIZEMOVE:
+    case WM_ENTERSIZEMOVE: {
         // Windows runs its own message loop until the mouse is released: frames come from
         // a timer that runs only as long as that loop, at the display's rate.
         inSizeMove = true;
-        SetTimer(wnd, kSizeMoveTimer, static_cast<UINT>(std::max<long>(USER_TIMER_MINIMUM, std::lround(pacer.PeriodMs()))),
-                 nullptr);
+        const long periodMs = std::max<long>(USER_TIMER_MINIMUM, std::lround(pacer.PeriodMs()));
+        SetTimer(wnd, kSizeMoveTimer, static_cast<UINT>(periodMs), nullptr);
         return 0;
+    }
     case WM_EXITSIZEMOVE:
         inSizeMove = false;
         KillTimer(wnd, kSizeMoveTimer);
