@@ -15,6 +15,7 @@
 #include "app/FramePacer.h"
 #include "app/FrameSchedule.h"
 #include "app/TrayIcon.h"
+#include "app/TrayRetry.h"
 #include "control/Controller.h"
 #include "ui/Shell.h"
 
@@ -70,8 +71,9 @@ private:
     // Window and device (AppWindowWin32.cpp, GraphicsWin32.cpp).
     bool CreateMainWindow(HINSTANCE__* instance);
     // Gives the window its outer size for its DPI (the 96-DPI client area scaled, plus the
-    // frame at that DPI) and moves it into the work area of its monitor when it sticks out.
-    void FitWindowToDpi();
+    // frame at that DPI) and moves it into the work area of its monitor when it sticks out;
+    // with keepPosition, only when it no longer fits there (Placement::StartRect).
+    void FitWindowToDpi(bool keepPosition);
     void DestroyMainWindow();
     std::intptr_t HandleMessage(HWND__* hwnd, unsigned int msg, std::uintptr_t wParam, std::intptr_t lParam);
 
@@ -94,6 +96,16 @@ private:
     void SampleBetweenFrames();
     // The visible window's step of the loop: sample, draw or wait (AppLifecycleWin32.cpp).
     void DrawOnDemand();
+    // One step of the frame schedule: sample when due, draw when due. Returns how long the
+    // loop may wait for messages before the next step.
+    double StepFrames();
+    // Inside Windows' modal move and size loop (WM_ENTERSIZEMOVE .. WM_EXITSIZEMOVE) the
+    // main loop does not run: its timer, WM_SIZE and WM_PAINT step the frames instead.
+    void DrawInsideSizeMove();
+    // The tray icon's add at start-up and its tries after a refusal (TrayRetry): a window
+    // timer while it fails, at once on "TaskbarCreated" (AppLifecycleWin32.cpp).
+    void AddTrayIcon();
+    void RetryTrayIcon();
     // False while minimised or occluded: the loop then waits instead of drawing.
     bool WindowCanBeSeen();
     void SetVisible(bool show);
@@ -117,6 +129,9 @@ private:
     bool platformBackendUp = false;
     bool rendererBackendUp = false;
     bool windowOccluded = false; // the last Present reported the window as not visible
+    bool framePresented = false; // a frame covers the client area: it is not erased any more
+    bool inSizeMove = false;     // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
+    TrayRetry trayRetry;         // when a refused tray icon is tried again
     DeviceRecovery graphics;     // a lost device is made again, with pauses when it fails
     FramePacer pacer;            // waits after frames that Present did not pace
     double frameWaitMs = 0.0;    // what the pacer asked for after the last frame

@@ -44,7 +44,7 @@ bool App::Initialize(HINSTANCE__* instance, bool startMinimized) {
     if (!InitImGui()) return false;
     controller.OnGameEventQueued([wnd = hwnd] { PostMessageW(wnd, WM_GAMEEVENT, 0, 0); });
     controller.Start();
-    tray->Add(hwnd);
+    AddTrayIcon();
 
     visible = !startMinimized && !controller.Settings().ui_startMinimized;
     ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
@@ -93,6 +93,7 @@ void App::RenderFrame() {
     const double presentEnd = NowMs();
     const PresentOutcome outcome = graphics.Report(hr, presentEnd);
     windowOccluded = outcome == PresentOutcome::Occluded;
+    framePresented = framePresented || outcome == PresentOutcome::Shown;
     frameWaitMs = outcome == PresentOutcome::Shown ? pacer.AfterPresent(frameStart, presentStart, presentEnd) : 0.0;
 }
 
@@ -108,22 +109,48 @@ bool App::WindowCanBeSeen() {
 // The visible window draws only when its picture can have changed: after a message, while
 // something moves, or when the slow tick finds a change; otherwise it waits for messages
 // until the next tick is due.
-void App::DrawOnDemand() {
+double App::StepFrames() {
     FrameStep step = frames.Next(NowMs());
     if (step.sample) {
         SampleBetweenFrames();
         frames.Sampled(NowMs());
         step = frames.Next(NowMs());
     }
-    if (!step.draw) {
-        WaitForMessages(std::ceil(step.waitMs));
-        return;
-    }
+    if (!step.draw) return std::ceil(step.waitMs);
     RenderFrame();
     frames.Drawn(NowMs(), frameActivity);
     // Present paces the loop when it waits for vertical blank; where it did not, the
     // pacer says how long to wait. Input still wakes the loop at once.
-    WaitForMessages(frameWaitMs);
+    return frameWaitMs;
+}
+
+void App::DrawOnDemand() { WaitForMessages(StepFrames()); }
+
+// The timer paces these frames (the pacer's wait would hold up Windows' own loop).
+void App::DrawInsideSizeMove() {
+    if (!visible || graphics.Lost() || !WindowCanBeSeen()) return;
+    StepFrames();
+}
+
+void App::AddTrayIcon() {
+    trayRetry.Started(NowMs());
+    if (tray->Add(hwnd)) {
+        trayRetry.Succeeded();
+        return;
+    }
+    SetTimer(hwnd, kTrayRetryTimer, static_cast<UINT>(std::ceil(trayRetry.Failed(NowMs()))), nullptr);
+}
+
+void App::RetryTrayIcon() {
+    KillTimer(hwnd, kTrayRetryTimer);
+    if (tray->Readd()) {
+        trayRetry.Succeeded();
+        return;
+    }
+    // Started hidden and still no icon after a minute: the window comes out, once, so that
+    // the user can reach the program at all.
+    if (trayRetry.ShowWindowNow(NowMs(), visible)) SetVisible(true);
+    SetTimer(hwnd, kTrayRetryTimer, static_cast<UINT>(std::ceil(trayRetry.Failed(NowMs()))), nullptr);
 }
 
 void App::Run() {

@@ -15,6 +15,9 @@
 #include <windows.h>
 #include <dwmapi.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <imgui.h>
 #include <imgui_impl_dx11.h>
 #include <imgui_impl_win32.h>
@@ -40,7 +43,7 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     info.cbSize = sizeof info;
     if (GetMonitorInfoW(monitor, &info))
         reinterpret_cast<std::vector<Placement::Monitor>*>(data)->push_back(
-            {FromRect(info.rcMonitor), FromRect(info.rcWork)});
+            {FromRect(info.rcMonitor), FromRect(info.rcWork), static_cast<int>(Dpi::ForMonitor(monitor))});
     return TRUE;
 }
 
@@ -100,9 +103,11 @@ void LetMessagesThrough(HWND wnd) {
 // cursor requests come with every pointer movement (which also sends WM_MOUSEMOVE) and
 // from mouse tracking: Wine polls the pointer ten times a second while it tracks it for
 // WM_MOUSELEAVE, with a hit test each time. WM_SYSTIMER (0x0118, undocumented) is the
-// system's own timer for the caret and that tracking.
-bool CanChangePicture(UINT msg) {
+// system's own timer for the caret and that tracking; our own timers only pace frames
+// and retries.
+bool CanChangePicture(UINT msg, WPARAM wParam) {
     constexpr UINT kSysTimer = 0x0118;
+    if (msg == WM_TIMER) return wParam != kSizeMoveTimer && wParam != kTrayRetryTimer;
     switch (msg) {
     case WM_NCHITTEST:
     case WM_SETCURSOR:
@@ -134,8 +139,8 @@ bool App::CreateMainWindow(HINSTANCE__* instance) {
     wc.lpszClassName = kMainWindowClass;
     if (RegisterClassExW(&wc) == 0) return false;
 
-    // A saved position is used only when the window would land on a monitor; otherwise
-    // (a monitor since unplugged, a hand-edited file) the system places it.
+    // A saved position is used only where its title bar can be grabbed on some monitor;
+    // otherwise (a monitor since unplugged, a hand-edited file) the system places it.
     const Placement::Size size96{Placement::kOuterWidth96, Placement::kOuterHeight96};
     const Core::AppConfig& config = controller.Settings();
     const bool useSaved = Placement::UseSavedPosition(config.ui_windowX, config.ui_windowY, size96, Monitors());
@@ -147,7 +152,7 @@ bool App::CreateMainWindow(HINSTANCE__* instance) {
     controller.SetPromptOwner(hwnd);
     TaskbarCreatedMessage();
     LetMessagesThrough(hwnd);
-    FitWindowToDpi();
+    FitWindowToDpi(useSaved);
     pacer.SetRefreshRate(RefreshRateOf(hwnd));
 
     // A build that refuses the attribute leaves a light title bar, nothing worse.
@@ -157,15 +162,15 @@ bool App::CreateMainWindow(HINSTANCE__* instance) {
     return Graphics::Create(hwnd);
 }
 
-void App::FitWindowToDpi() {
+void App::FitWindowToDpi(bool keepPosition) {
     const UINT dpi = Dpi::ForWindow(hwnd);
     const Placement::Size outer =
         Placement::OuterSize(FrameAt(96), FrameAt(dpi), static_cast<float>(dpi) / 96.0f);
     RECT now{};
     GetWindowRect(hwnd, &now);
     const Placement::Rect wanted{now.left, now.top, now.left + outer.width, now.top + outer.height};
-    const Placement::Rect fitted = Placement::FitToWorkArea(wanted, WorkAreaOf(hwnd));
-    if (!(fitted == FromRect(now))) MoveWindowTo(hwnd, fitted);
+    const Placement::Rect placed = Placement::StartRect(wanted, WorkAreaOf(hwnd), keepPosition);
+    if (!(placed == FromRect(now))) MoveWindowTo(hwnd, placed);
 }
 
 void App::DestroyMainWindow() {
@@ -202,11 +207,11 @@ std::intptr_t App::WndProc(HWND__* hwnd, unsigned int msg, std::uintptr_t wParam
 std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t wParam, std::intptr_t lParam) {
     // Whatever reaches the window (input, activation, size, a game event, a tray command)
     // can change the picture: the next frame is drawn at once.
-    if (CanChangePicture(msg)) frames.Input();
+    if (CanChangePicture(msg, wParam)) frames.Input();
     if (imguiReady && ImGui_ImplWin32_WndProcHandler(wnd, msg, wParam, lParam)) return 1;
 
     if (msg == TaskbarCreatedMessage() && msg != 0) {
-        if (tray) tray->Readd();
+        if (tray) RetryTrayIcon();
         return 0;
     }
     switch (msg) {
@@ -250,9 +255,9 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         if (imguiReady) ApplyDpi(static_cast<float>(HIWORD(wParam)) / 96.0f);
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         if (suggested != nullptr && suggested->right > suggested->left && suggested->bottom > suggested->top)
-            MoveWindowTo(wnd, Placement::FitToWorkArea(FromRect(*suggested), WorkAreaOf(*suggested)));
+            MoveWindowTo(wnd, Placement::RectForDpiChange(FromRect(*suggested), WorkAreaOf(*suggested), inSizeMove));
         else
-            FitWindowToDpi(); // no usable suggestion: our own size at the new DPI
+            FitWindowToDpi(inSizeMove); // no usable suggestion: our own size at the new DPI
         pacer.SetRefreshRate(RefreshRateOf(wnd));
         return 0;
     }
@@ -263,7 +268,41 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         if (!Graphics::Exists() || wParam == SIZE_MINIMIZED) return 0;
         if (graphics.Report(Graphics::Resize(LOWORD(lParam), HIWORD(lParam)), NowMs()) != PresentOutcome::DeviceLost)
             Graphics::RecreateRenderTarget();
+        // The resize dropped the picture. Outside a drag the loop draws the next frame at
+        // once; inside one it does not run, so the frame is drawn here.
+        if (inSizeMove) DrawInsideSizeMove();
         return 0;
+    case WM_ENTERSIZEMOVE: {
+        // Windows runs its own message loop until the mouse is released: frames come from
+        // a timer that runs only as long as that loop, at the display's rate.
+        inSizeMove = true;
+        const long periodMs = std::max<long>(USER_TIMER_MINIMUM, std::lround(pacer.PeriodMs()));
+        SetTimer(wnd, kSizeMoveTimer, static_cast<UINT>(periodMs), nullptr);
+        return 0;
+    }
+    case WM_EXITSIZEMOVE:
+        inSizeMove = false;
+        KillTimer(wnd, kSizeMoveTimer);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kSizeMoveTimer) DrawInsideSizeMove();
+        else if (wParam == kTrayRetryTimer && tray) RetryTrayIcon();
+        else return DefWindowProcW(wnd, msg, wParam, lParam);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(wnd, &paint);
+        EndPaint(wnd, &paint);
+        // The loop draws after any message; inside Windows' move loop the frame is drawn here.
+        if (inSizeMove) DrawInsideSizeMove();
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        // Every frame covers the whole client area: erasing it with the class brush first
+        // would show the bare background until the next frame is presented. Until the
+        // first frame the brush keeps the window from showing whatever lay beneath.
+        if (framePresented) return 1;
+        return DefWindowProcW(wnd, msg, wParam, lParam);
     case WM_GETMINMAXINFO: {
         auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
         const UINT dpi = Dpi::ForWindow(wnd);
@@ -288,7 +327,7 @@ std::intptr_t App::HandleMessage(HWND__* wnd, unsigned int msg, std::uintptr_t w
         return 0;
     case WM_SHOWEXISTING: // a copy started by the user; one that is leaving says so, and it waits
         if (quitRequested) return 0;
-        SetVisible(true);
+        if (wParam != kAskOnly) SetVisible(true); // a hidden start only asks whether we stay
         return kShownAnswer;
     case WM_COPYDATA: // a command given to another copy's command line
         return AnswerCommandMessage(controller, wnd, acceptsCommands, wParam, lParam);

@@ -91,10 +91,11 @@ public:
     HWND wnd = nullptr;
 };
 
+// A copy of this session, running or starting (its window may not exist yet).
 bool CopyExists() {
     HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kSingleInstanceMutex);
     if (mutex == nullptr)
-        return GetLastError() == ERROR_ACCESS_DENIED; // held by another user's copy
+        return GetLastError() == ERROR_ACCESS_DENIED; // held by a process this one may not open
     CloseHandle(mutex);
     return true;
 }
@@ -190,7 +191,8 @@ Core::CommandAnswer Run(const Core::ParsedCommandLine& parsed) {
     if (command.kind == Core::CommandKind::Status)
         return StatusWithoutCopy();
     // Two commands at once may both start a copy here; the second then hands over to the
-    // first as any second start does (its window comes forward), and both commands run.
+    // first as any second start does (a hidden one leaves its window hidden), and both
+    // commands run.
     HANDLE copy = StartCopy(parsed.minimized);
     if (copy == nullptr)
         return {Core::kCommandNoAnswer, "Quorvane could not be started"};

@@ -18,6 +18,7 @@ using ForSystemFn = UINT(WINAPI*)();
 using AdjustFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 using MetricFn = int(WINAPI*)(int, UINT);
 using ShcoreAwarenessFn = HRESULT(WINAPI*)(int);
+using MonitorDpiFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 
 struct User32 {
     SetContextFn setContext = Lookup<SetContextFn>(L"user32.dll", "SetProcessDpiAwarenessContext");
@@ -69,6 +70,15 @@ UINT ForSystem() {
     const User32& f = Functions();
     if (f.forSystem != nullptr) return f.forSystem();
     return ScreenDpi();
+}
+
+UINT ForMonitor(HMONITOR monitor) {
+    static const auto monitorDpi = Lookup<MonitorDpiFn>(L"shcore.dll", "GetDpiForMonitor");
+    UINT x = 0, y = 0;
+    if (monitorDpi != nullptr && monitor != nullptr &&
+        SUCCEEDED(monitorDpi(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y)) && x != 0)
+        return x;
+    return ForSystem();
 }
 
 BOOL AdjustRect(RECT* rect, DWORD style, DWORD exStyle, UINT dpi) {

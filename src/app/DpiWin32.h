@@ -11,6 +11,9 @@ namespace Dpi {
 void DeclareProcessAware();
 UINT ForWindow(HWND wnd);
 UINT ForSystem();
+// The effective DPI of a monitor (shcore's GetDpiForMonitor, Windows 8.1), or the system
+// DPI where it cannot be asked.
+UINT ForMonitor(HMONITOR monitor);
 // AdjustWindowRectExForDpi, or AdjustWindowRectEx (system DPI) where it is missing.
 BOOL AdjustRect(RECT* rect, DWORD style, DWORD exStyle, UINT dpi);
 // GetSystemMetricsForDpi, or GetSystemMetrics scaled from the system DPI.

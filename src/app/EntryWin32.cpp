@@ -1,4 +1,4 @@
-// Process entry: one copy per machine, hand-over to the running copy, the message loop.
+// Process entry: one copy per session, hand-over to the running copy, the message loop.
 #include "app/App.h"
 #include "app/AppMessages.h"
 #include "app/CommandWin32.h"
@@ -49,18 +49,21 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR lpCmdLine, int) {
     // one the start goes on exactly as always.
     if (const auto commandExit = RunCommandLine(lpCmdLine)) return *commandExit;
 
+    // A hidden start that finds a copy running leaves it as it is: when the Run key and a
+    // logon task (or two launcher commands) start at the same moment, the one that loses
+    // must not bring the winner's window out.
+    const bool startMinimized = lpCmdLine != nullptr && Core::HasMinimizedSwitch(lpCmdLine);
     // A copy that is leaving ends within a few seconds; one that hangs is not waited for
     // longer than this.
     constexpr DWORD kWaitForLeavingCopyMs = 10000;
     if (SingleInstance::Claim({kSingleInstanceMutex, kMainWindowClass, WM_SHOWEXISTING}, kWaitForLeavingCopyMs,
-                              singleInstanceMutex) != SingleInstance::Outcome::Primary)
+                              !startMinimized, singleInstanceMutex) != SingleInstance::Outcome::Primary)
         return 0;
 
     // Elevated: this file may not be renamed or replaced while the copy runs (the effect
     // check starts it again). The process's end closes the handle.
     if (OwnFileHold::RunsElevated()) OwnFileHold::HoldOwnFile();
 
-    const bool startMinimized = lpCmdLine != nullptr && Core::HasMinimizedSwitch(lpCmdLine);
     Dpi::DeclareProcessAware();
 
     int exitCode = 0;

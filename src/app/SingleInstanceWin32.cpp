@@ -18,13 +18,15 @@ HWND RunningWindow(const Names& names) {
     return existing;
 }
 
-// True when the running copy's window answered that it is shown. A copy in its teardown
-// does not pump messages until its window is gone: the wait then ends with the window.
-bool AskToShow(const Names& names) {
+// True when the running copy's window answered that it stays (and, when asked to, showed
+// its window). A copy in its teardown does not pump messages until its window is gone:
+// the wait then ends with the window.
+bool AskToStay(const Names& names, bool show) {
     HWND existing = RunningWindow(names);
     if (existing == nullptr) return false;
     DWORD_PTR answer = 0;
-    return SendMessageTimeoutW(existing, names.showMessage, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) != 0 &&
+    return SendMessageTimeoutW(existing, names.showMessage, show ? 0 : kAskOnly, 0, SMTO_ABORTIFHUNG, 1000,
+                               &answer) != 0 &&
            static_cast<long long>(answer) == kShownAnswer;
 }
 
@@ -34,11 +36,11 @@ void PostShow(const Names& names) {
 
 } // namespace
 
-Outcome Claim(const Names& names, DWORD waitMs, HANDLE& owned) {
+Outcome Claim(const Names& names, DWORD waitMs, bool showRunning, HANDLE& owned) {
     owned = nullptr;
     HANDLE mutex = CreateMutexW(nullptr, TRUE, names.mutex);
     if (mutex == nullptr) { // held where this copy may not open it
-        PostShow(names);
+        if (showRunning) PostShow(names);
         return Outcome::GaveUp;
     }
     if (GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -49,7 +51,7 @@ Outcome Claim(const Names& names, DWORD waitMs, HANDLE& owned) {
     // other copy releases it, or abandons it by ending.
     const ULONGLONG until = GetTickCount64() + waitMs;
     for (;;) {
-        if (AskToShow(names)) {
+        if (AskToStay(names, showRunning)) {
             CloseHandle(mutex);
             return Outcome::HandedOver;
         }
@@ -61,7 +63,7 @@ Outcome Claim(const Names& names, DWORD waitMs, HANDLE& owned) {
         if (waited == WAIT_FAILED || GetTickCount64() >= until) break;
     }
     CloseHandle(mutex);
-    PostShow(names);
+    if (showRunning) PostShow(names);
     return Outcome::GaveUp;
 }
 

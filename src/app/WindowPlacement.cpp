@@ -7,10 +7,6 @@ namespace Placement {
 
 namespace {
 
-bool Overlaps(const Rect& a, const Rect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 int Scaled(int length, float scale) { return static_cast<int>(std::lround(static_cast<double>(length) * scale)); }
 
 } // namespace
@@ -30,13 +26,27 @@ Size MinTrackSize(Size frame96, Size frameNow, float scale, Rect work) {
 }
 
 bool UseSavedPosition(int x, int y, Size size, const std::vector<Monitor>& monitors) {
-    if (x < 0 || y < 0) return false;
-    // Far-away values must not overflow the rectangle's right or bottom edge.
-    const long long right = static_cast<long long>(x) + size.width;
-    const long long bottom = static_cast<long long>(y) + size.height;
-    const Rect window{x, y, static_cast<int>(std::min<long long>(right, 0x7fffffff)),
-                      static_cast<int>(std::min<long long>(bottom, 0x7fffffff))};
-    return std::any_of(monitors.begin(), monitors.end(), [&](const Monitor& m) { return Overlaps(window, m.area); });
+    if (x == kSystemPlaced && y == kSystemPlaced) return false;
+    // In 64 bits: far-away values must not overflow the window's right or bottom edge.
+    const long long left = x, top = y, right = left + size.width, bottom = top + size.height;
+    return std::any_of(monitors.begin(), monitors.end(), [&](const Monitor& m) {
+        const long long grab = std::max(1, Scaled(kGrabSide96, static_cast<float>(m.dpi) / 96.0f));
+        // The part of the window on this work area must reach up to the window's top edge.
+        if (top < m.work.top || top >= m.work.bottom) return false;
+        const long long width = std::min<long long>(right, m.work.right) - std::max<long long>(left, m.work.left);
+        const long long height = std::min<long long>(bottom, m.work.bottom) - top;
+        return width >= grab && height >= grab;
+    });
+}
+
+Rect StartRect(Rect window, Rect work, bool savedPosition) {
+    const bool fits = window.Width() <= work.Width() && window.Height() <= work.Height();
+    if (savedPosition && fits) return window;
+    return FitToWorkArea(window, work);
+}
+
+Rect RectForDpiChange(Rect suggested, Rect work, bool inSizeMove) {
+    return inSizeMove ? suggested : FitToWorkArea(suggested, work);
 }
 
 Rect FitToWorkArea(Rect window, Rect work) {

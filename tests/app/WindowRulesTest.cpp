@@ -20,34 +20,83 @@ using Placement::Size;
 namespace {
 
 const Size kWindow{936, 679};
-// A 1920x1080 primary (taskbar at the bottom) and a 1280x1024 monitor to its left.
+// A 1920x1080 primary (taskbar at the bottom), a 1280x1024 monitor to its left, one to
+// the right set higher, and a 150 % one above: all but the primary have negative
+// coordinates somewhere, as Windows gives them.
 const Monitor kPrimary{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
 const Monitor kLeft{{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}};
 const Monitor kRight{{1920, -200, 3840, 880}, {1920, -200, 3840, 880}};
+const Monitor kAbove{{0, -1080, 1920, 0}, {0, -1080, 1920, 0}, 144};
 
-TEST(WindowPlacement, SavedPositionIsUsedOnlyWhenTheWindowLandsOnAMonitor) {
+TEST(WindowPlacement, SavedPositionIsUsedWhereTheTitleBarCanBeGrabbed) {
     struct Case {
         const char* what;
         int x, y;
         std::vector<Monitor> monitors;
         bool used;
     };
+    const std::vector<Monitor> desk{kLeft, kPrimary, kRight, kAbove};
     const Case cases[] = {
+        {"the file's default: the system places", -1, -1, desk, false},
         {"on the primary", 100, 100, {kPrimary}, true},
-        {"default sentinel", -1, -1, {kPrimary}, false},
-        {"y negative alone places both", 50, -500, {kPrimary}, false},
-        {"x negative alone places both", -5, 100, {kPrimary, kLeft}, false},
-        {"far to the right", 100000, 100, {kPrimary}, false},
-        {"far down", 100, 100000, {kPrimary, kRight}, false},
-        {"monitor since unplugged", 2000, 100, {kPrimary}, false},
-        {"on the second monitor", 2000, 100, {kPrimary, kRight}, true},
-        {"overlapping an edge", 1900, 1000, {kPrimary}, true},
-        {"just past the edge", 1920, 0, {kPrimary}, false},
-        {"near INT_MAX does not overflow", 2147483000, 2147483000, {kPrimary}, false},
+        {"on the monitor to the left", -1200, 100, desk, true},
+        {"on the monitor above", 300, -900, desk, true},
+        {"on the right one, set higher", 2000, -150, desk, true},
+        {"straddling the left and the primary", -300, 200, desk, true},
+        {"x alone at -1 is a position", -1, 100, {kPrimary}, true},
+        {"y alone at -1: title bar off the only monitor", 100, -1, {kPrimary}, false},
+        {"title bar above the only monitor", 50, -500, {kPrimary}, false},
+        {"left monitor since unplugged", -1200, 100, {kPrimary}, false},
+        {"right monitor since unplugged", 2000, 100, {kPrimary}, false},
+        // The grab square along each edge of the primary's work area, 48 pixels at 96 DPI.
+        {"48 pixels left on the left edge", -888, 100, {kPrimary}, true},
+        {"47 pixels left on the left edge", -889, 100, {kPrimary}, false},
+        {"48 pixels left on the right edge", 1872, 100, {kPrimary}, true},
+        {"47 pixels left on the right edge", 1873, 100, {kPrimary}, false},
+        {"48 rows above the taskbar", 100, 992, {kPrimary}, true},
+        {"47 rows above the taskbar", 100, 993, {kPrimary}, false},
+        {"title bar on the taskbar", 100, 1050, {kPrimary}, false},
+        // At 150 % the grab square is 72 pixels: 60 rows are enough at 96 DPI, not there.
+        {"60 rows at the bottom of the 150 % monitor", 300, -60, {kAbove}, false},
+        {"72 rows at the bottom of the 150 % monitor", 300, -72, {kAbove}, true},
+        {"far to the right", 100000, 100, desk, false},
+        {"far down", 100, 100000, desk, false},
+        {"near INT_MAX does not overflow", 2147483000, 2147483000, desk, false},
+        {"near INT_MIN does not overflow", -2147483000, -2147483000, desk, false},
         {"no monitors reported", 100, 100, {}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Placement::UseSavedPosition(c.x, c.y, kWindow, c.monitors), c.used) << c.what;
+}
+
+TEST(WindowPlacement, StartKeepsASavedPositionAndFitsAChosenOne) {
+    const Rect work{0, 0, 1600, 860};
+    struct Case {
+        const char* what;
+        Rect window;
+        bool saved;
+        Rect placed;
+    };
+    const Case cases[] = {
+        {"saved, half off the left edge", {-400, 100, 536, 779}, true, {-400, 100, 536, 779}},
+        {"saved, sticking out right and down at 150 %", {800, 400, 2202, 1413}, true, {198, 0, 1600, 860}},
+        {"saved, larger than the work area", {-100, 0, 1768, 1348}, true, {0, 0, 1600, 860}},
+        {"system's choice sticking out", {1000, 500, 1936, 1179}, false, {664, 181, 1600, 860}},
+        {"system's choice inside", {100, 100, 1036, 779}, false, {100, 100, 1036, 779}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Placement::StartRect(c.window, work, c.saved), c.placed) << c.what;
+}
+
+TEST(WindowPlacement, DpiChangeSuggestionIsTakenUnchangedDuringADrag) {
+    // Dragged from a 100 % monitor onto a 150 % one on its left: Windows suggests the
+    // rectangle that keeps the cursor on the title bar, partly still over the old monitor.
+    const Rect suggested{-500, 100, 902, 1113};
+    EXPECT_EQ(Placement::RectForDpiChange(suggested, kLeft.work, true), suggested);
+    // The same change outside a drag (the scaling was changed in Settings): moved into
+    // the work area of the monitor.
+    EXPECT_EQ(Placement::RectForDpiChange(suggested, kLeft.work, false), (Rect{-1280, 11, 0, 1024}));
+    const Rect inside{-1200, 0, -300, 700};
+    EXPECT_EQ(Placement::RectForDpiChange(inside, kLeft.work, false), inside);
 }
 
 TEST(WindowPlacement, WindowIsFittedIntoTheWorkArea) {

@@ -1,12 +1,13 @@
 """Quorvane.exe under Wine draws only when its picture can change: a visible window that
 nobody touches presents (almost) no frames, while a click on the sidebar is still on
-screen right after it. Frames are counted from Wine's own trace of
-IDXGISwapChain::Present, as the performance driver counts them."""
+screen right after it; and it keeps drawing while Windows' modal move loop runs. Frames
+are counted from Wine's own trace of IDXGISwapChain::Present, as the performance driver
+counts them."""
 import os
 import subprocess
 import time
 
-from harness import ARTIFACTS, Quorvane, reset_files, run_tests, screenshot, wait_for, x_windows
+from harness import ARTIFACTS, Quorvane, probe, reset_files, run_tests, screenshot, wait_for, x_windows
 
 DEFAULTS = {"telemetry_enabled": False, "checkUpdatesOnStartup": False}
 LOG = os.path.join(ARTIFACTS, "frames-dxgi.log")
@@ -64,6 +65,57 @@ def idle_window_draws_nothing_but_a_click_is_drawn():
         assert after <= IDLE_FRAMES_AT_MOST / 2, f"{after} frames in 5 s after the click"
 
 
+def colours(path):
+    out = subprocess.run(["identify", "-format", "%k", path], capture_output=True, text=True)
+    return int(out.stdout.strip() or 0)
+
+
+def drag(steps, dx, dy):
+    for _ in range(steps):
+        subprocess.run(["xdotool", "mousemove_relative", "--", str(dx), str(dy)], capture_output=True)
+        time.sleep(0.05)
+
+
+def a_drag_keeps_the_picture():
+    # Under Wine without a window manager the title bar is not part of any X window, so
+    # xdotool cannot press on it. The move loop is started as the system menu's Move does
+    # (WM_SYSCOMMAND SC_MOVE): Wine runs Windows' modal loop (WM_ENTERSIZEMOVE, WM_MOVING
+    # with every mouse movement, WM_EXITSIZEMOVE at the click), and xdotool drags the
+    # window with the pointer. Midway the window is given a new size from outside, as a
+    # WM_DPICHANGED on reaching a monitor of another scale does.
+    reset_files(config=DEFAULTS)
+    with Quorvane(log=LOG, env={"WINEDEBUG": "-all,trace+dxgi"}):
+        wait_for(lambda: x_windows() and strip_at(x_windows()[0], 0), timeout=60, interval=0.2,
+                 what="the first frame")
+        time.sleep(12)  # the start-up movement is over
+        before = probe()
+        probe("sysmove")
+        time.sleep(0.5)
+        start = presents()
+        drag(20, 10, 5)
+        moving = presents() - start
+        probe("size", 1000, 720)
+        time.sleep(0.5)
+        window = x_windows()[0]
+        path = os.path.join(ARTIFACTS, "drag-resized.png")
+        subprocess.run(["import", "-window", window, path], capture_output=True)
+        resized = presents() - start - moving
+        drag(10, 10, 5)
+        during = presents() - start
+        subprocess.run(["xdotool", "click", "1"], capture_output=True)
+        time.sleep(0.5)
+        after = probe()
+        print(f"  {moving} frames while moving, {resized} after the resize, {during} in the whole drag",
+              flush=True)
+        assert after["x"] - before["x"] >= 200 and after["y"] - before["y"] >= 100, (before, after)
+        assert after["width"] == 1000, after
+        assert moving > 0, "no frame presented while the window was dragged"
+        assert resized > 0, "no frame presented after the resize in the drag"
+        count = colours(path)
+        assert count > 16, f"the picture taken mid-drag is the bare background ({count} colours, {path})"
+
+
 if __name__ == "__main__":
     run_tests([("the idle window draws nothing, a click is drawn at once",
-                idle_window_draws_nothing_but_a_click_is_drawn)])
+                idle_window_draws_nothing_but_a_click_is_drawn),
+               ("a drag keeps drawing, and a resize in it is drawn at once", a_drag_keeps_the_picture)])

@@ -1,8 +1,11 @@
-"""Quorvane.exe under Wine: the window, single instance, start hidden, close, Gaming Mode."""
+"""Quorvane.exe under Wine: the window, single instance (per session, and a hidden start
+that loses the start-up race), start hidden, close, Gaming Mode."""
+import json
 import os
 import shutil
 import subprocess
 import tempfile
+import time
 
 from harness import (BIN, Quorvane, probe, read_json, reset_files, screenshot, wait_for,
                      wait_until_drawn, wine, x_windows, run_tests)
@@ -32,6 +35,85 @@ def second_copy_hands_over_and_exits():
         assert second.wait_exit(60) == 0
         wait_for(lambda: probe().get("visible") == 1, what="first window back on screen")
         assert first.alive()
+
+
+def quorvane_processes():
+    """Processes of this build's Quorvane.exe (copies and command starts alike), by their
+    command lines: Unix paths for those started with wine, Windows paths (Z:) for those
+    Quorvane started itself. Other checkouts' programs on the machine do not count."""
+    exe = os.path.join(BIN, "Quorvane.exe")
+    names = (exe.encode(), ("Z:" + exe.replace("/", "\\")).encode())
+    count = 0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                line = f.read()
+        except OSError:
+            continue
+        count += any(name in line for name in names)
+    return count
+
+
+def start_together(args, ending):
+    """Starts two Quorvane.exe with the same arguments at the same moment and waits until
+    `ending` of them have ended (a plain start that wins runs on); the exit codes of those
+    that ended."""
+    with tempfile.TemporaryFile() as a, tempfile.TemporaryFile() as b:
+        procs = [subprocess.Popen(["wine", os.path.join(BIN, "Quorvane.exe"), *args], stdin=subprocess.DEVNULL,
+                                  stdout=out, stderr=subprocess.DEVNULL) for out in (a, b)]
+        wait_for(lambda: sum(p.poll() is not None for p in procs) >= ending, timeout=90,
+                 what=f"{ending} of the two starts ended")
+        return [p.returncode for p in procs if p.returncode is not None]
+
+
+def two_hidden_starts_at_once_leave_one_hidden_copy():
+    # The Run key and a logon task, or two launcher commands, at the same moment and with no
+    # copy running: whichever loses the race must not bring the winner's window out.
+    shown = 0
+    rounds = [["--apply=1.0", "--minimized"]] * 5 + [["--minimized"]] * 3
+    for args in rounds:
+        subprocess.run(["wine", "taskkill", "/im", "Quorvane.exe", "/f"], capture_output=True)
+        wait_for(lambda: probe().get("found", 0) == 0, what="no copy left from the last round")
+        reset_files(config=DEFAULTS)
+        command = args[0].startswith("--apply")
+        codes = start_together(args, 2 if command else 1)
+        assert codes == ([0, 0] if command else [0]), (args, codes)  # both commands were carried out
+        wait_for(lambda: probe().get("found") == 1, what="the winning copy's window")
+        # The loser leaves within a few seconds; the command starts are gone already.
+        wait_for(lambda: quorvane_processes() == 1, timeout=20, what="one copy left")
+        time.sleep(1)
+        info = probe()
+        if info.get("visible") != 0 or x_windows():
+            shown += 1
+    print(f"  window shown in {shown} of {len(rounds)} rounds", flush=True)
+    assert shown == 0, f"the window came out in {shown} of {len(rounds)} rounds"
+
+
+def copy_of_another_session_does_not_stop_this_one():
+    # Another user's copy (fast user switching, Remote Desktop) holds its names in its own
+    # session; here a helper holds the machine-wide name the way such a copy would, where
+    # this session may not open it, and has no window in this session.
+    reset_files(config=DEFAULTS)
+    with tempfile.NamedTemporaryFile(prefix="quorvane-session-") as out:
+        holder = subprocess.Popen(["wine", os.path.join(BIN, "OtherSessionMutexWin32.exe"), "60"],
+                                  stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL)
+        try:
+            wait_for(lambda: b"ready" in open(out.name, "rb").read(), timeout=60, what="the other session's copy")
+            with Quorvane() as q:
+                wait_for(lambda: probe().get("visible") == 1, what="this session's own window")
+                with tempfile.TemporaryFile() as status_out:
+                    started = time.monotonic()
+                    code = subprocess.run(["wine", os.path.join(BIN, "Quorvane.exe"), "--status"],
+                                          stdin=subprocess.DEVNULL, stdout=status_out, stderr=subprocess.DEVNULL,
+                                          timeout=60).returncode
+                    status_out.seek(0)
+                    doc = json.loads(status_out.read().decode("utf-8").strip())
+                assert code == 0 and doc["running"] is True, (code, doc)
+                assert time.monotonic() - started < 8, "--status waited for a copy it cannot reach"
+                assert q.alive()
+        finally:
+            subprocess.run(["wine", "taskkill", "/im", "OtherSessionMutexWin32.exe", "/f"], capture_output=True)
+            holder.wait(timeout=30)
 
 
 def minimized_switch_starts_hidden():
@@ -113,6 +195,8 @@ if __name__ == "__main__":
         ("window appears with its size", window_appears_with_its_size),
         ("second copy hands over and exits", second_copy_hands_over_and_exits),
         ("--minimized starts hidden", minimized_switch_starts_hidden),
+        ("two hidden starts at once leave one hidden copy", two_hidden_starts_at_once_leave_one_hidden_copy),
+        ("a copy of another session does not stop this one", copy_of_another_session_does_not_stop_this_one),
         ("close hides with minimize-to-tray", close_hides_when_minimize_to_tray),
         ("close quits and saves without tray", close_quits_and_saves_without_tray),
         ("gaming mode applies the profile, then idle", gaming_mode_applies_profile_and_idle),

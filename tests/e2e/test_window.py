@@ -21,13 +21,22 @@ def on_screen(info):
             and info["y"] + info["height"] <= info["screen_h"])
 
 
+def reachable(info, grab=48):
+    """The title bar can be grabbed: a 48-pixel square along the window's top edge is on
+    the screen."""
+    return (0 <= info["y"] <= info["screen_h"] - grab and info["x"] + info["width"] >= grab
+            and info["x"] <= info["screen_w"] - grab)
+
+
 def off_screen_positions_open_on_screen():
-    # A monitor since unplugged; a y that today's code turned into INT_MIN.
-    for x, y in [(100000, 100), (50, -500), (100, 100000)]:
+    # A monitor since unplugged; a y that today's code turned into INT_MIN. A coordinate
+    # outside the file's range is read as its default, -1, which is a position of its own
+    # when the other one is valid: (100000, 100) opens at (-1, 100), reachable.
+    for x, y, placed in [(100000, 100, reachable), (50, -500, on_screen), (100, 100000, on_screen)]:
         reset_files(config=dict(DEFAULTS, ui_windowX=x, ui_windowY=y))
         with Quorvane():
             info = visible_window()
-            assert on_screen(info), (x, y, info)
+            assert placed(info), (x, y, info)
             assert (info["width"], info["height"]) == (936, 679), info
 
 
@@ -36,6 +45,25 @@ def position_on_screen_is_kept():
     with Quorvane():
         info = visible_window()
         assert (info["x"], info["y"]) == (120, 90), info
+
+
+def negative_positions_are_kept_where_the_title_bar_can_be_grabbed():
+    # A monitor left of or above the primary has negative coordinates. Xvfb gives Wine one
+    # monitor, so the window is put partly past its left edge instead: a negative x whose
+    # title bar keeps enough on screen to be grabbed is used as it is (and saved again);
+    # one that leaves less than 48 pixels is placed by the system.
+    reset_files(config=dict(DEFAULTS, ui_windowX=-200, ui_windowY=100))
+    with Quorvane() as q:
+        info = visible_window()
+        assert (info["x"], info["y"]) == (-200, 100), info
+        probe("close")
+        assert q.wait_exit(60) == 0
+    cfg = read_json("config.json")
+    assert (cfg["ui_windowX"], cfg["ui_windowY"]) == (-200, 100), cfg
+    reset_files(config=dict(DEFAULTS, ui_windowX=-900, ui_windowY=100))
+    with Quorvane():
+        info = visible_window()
+        assert on_screen(info), info
 
 
 def files_bytes():
@@ -128,6 +156,8 @@ if __name__ == "__main__":
     run_tests([t for t in [
         ("saved positions off every screen open on screen", off_screen_positions_open_on_screen),
         ("a saved position on screen is kept", position_on_screen_is_kept),
+        ("negative positions are kept where the title bar can be grabbed",
+         negative_positions_are_kept_where_the_title_bar_can_be_grabbed),
         ("session end saves both files and gives the timer back", session_end_saves_and_withdraws),
         ("Alt+Enter keeps the window's size and the display mode", alt_enter_keeps_the_window),
         ("hand-over restores a minimised first copy", hand_over_restores_a_minimised_copy),

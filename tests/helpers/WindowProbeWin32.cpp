@@ -6,6 +6,11 @@
 //   WindowProbeWin32 minimize  minimises the window
 //   WindowProbeWin32 restore   restores it
 //   WindowProbeWin32 move X Y  moves it (outer top-left corner), as a drag would
+//   WindowProbeWin32 size W H  gives it that outer size, as a DPI change during a drag does
+//   WindowProbeWin32 sysmove   posts WM_SYSCOMMAND SC_MOVE: Windows' move loop starts, the
+//                              mouse then drags the window until a click
+//   WindowProbeWin32 trayicon  prints icon=1 when the notification area knows the window's
+//                              icon (a modification of it with nothing to change succeeds)
 //   WindowProbeWin32 stats     prints the owning process's handles, private bytes, working
 //                              set and threads
 //   WindowProbeWin32 tray EVENT  posts the tray icon's notification EVENT (decimal), as the
@@ -22,6 +27,7 @@
 
 #include <windows.h>
 #include <psapi.h>
+#include <shellapi.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -145,6 +151,19 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(command, "move") == 0 && argc > 3) {
         SetWindowPos(wnd, nullptr, std::atoi(argv[2]), std::atoi(argv[3]), 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (std::strcmp(command, "size") == 0 && argc > 3) {
+        SetWindowPos(wnd, nullptr, 0, 0, std::atoi(argv[2]), std::atoi(argv[3]),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (std::strcmp(command, "sysmove") == 0) {
+        PostMessageW(wnd, WM_SYSCOMMAND, SC_MOVE, 0);
+    } else if (std::strcmp(command, "trayicon") == 0) {
+        NOTIFYICONDATAW icon{};
+        icon.cbSize = sizeof icon;
+        icon.hWnd = wnd;
+        icon.uID = 1;
+        std::printf("icon=%d\n", Shell_NotifyIconW(NIM_MODIFY, &icon) ? 1 : 0);
+        std::fflush(stdout);
+        return 0;
     } else if (std::strcmp(command, "stats") == 0) {
         DWORD pid = 0;
         GetWindowThreadProcessId(wnd, &pid);

@@ -60,4 +60,47 @@ TEST(DpiChange, WindowTakesTheSuggestedRectangleAndTheInterfaceRescalesAtOnce) {
     }
 }
 
+// Dragged onto a monitor of another scale, the window gets Windows' rectangle as it is: it
+// keeps the cursor on the title bar, even where the window sticks out of the work area.
+// Outside a drag the same suggestion is moved into the work area. The move loop's
+// messages are sent as Windows sends them around the drag.
+TEST(DpiChange, SuggestionDuringADragIsTakenAsItIs) {
+    App app;
+    ASSERT_TRUE(TestAccess::CreateMainWindow(app, GetModuleHandleW(nullptr)));
+    ASSERT_TRUE(TestAccess::InitImGui(app));
+    const HWND hwnd = TestAccess::Window(app);
+    ShowWindow(hwnd, SW_SHOW);
+    TestAccess::RenderFrame(app);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT work = monitor.rcWork;
+
+    // Partly past the left and the bottom edge: only a drag leaves it so. (Not larger
+    // than the screen: Windows cuts a window to its largest tracking size.)
+    const RECT suggested{work.left - 500, work.bottom - 700, work.left + 902, work.bottom + 100};
+    SendMessageW(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+    RECT copy = suggested;
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&copy));
+    RECT now{};
+    GetWindowRect(hwnd, &now);
+    EXPECT_EQ(now.left, suggested.left);
+    EXPECT_EQ(now.top, suggested.top);
+    EXPECT_EQ(now.right, suggested.right);
+    EXPECT_EQ(now.bottom, suggested.bottom);
+    SendMessageW(hwnd, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_FALSE(TestAccess::Graphics(app).Lost());
+
+    copy = suggested;
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&copy));
+    GetWindowRect(hwnd, &now);
+    EXPECT_EQ(now.left, work.left);
+    EXPECT_EQ(now.bottom, work.bottom);
+    EXPECT_EQ(now.right - now.left, suggested.right - suggested.left);
+    EXPECT_EQ(now.bottom - now.top, suggested.bottom - suggested.top);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
 } // namespace

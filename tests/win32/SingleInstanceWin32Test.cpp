@@ -1,7 +1,7 @@
 // A second copy meets the first at each point of its life: running (it shows the first's
-// window and leaves), leaving (it waits and takes over, instead of handing over to a window
-// about to disappear), not yet with a window, hung, or gone. The first copy is a thread
-// here with a mutex and a window of its own names.
+// window and leaves; a hidden start leaves it hidden), leaving (it waits and takes over,
+// instead of handing over to a window about to disappear), not yet with a window, hung, or
+// gone. The first copy is a thread here with a mutex and a window of its own names.
 #include "app/AppMessages.h"
 #include "app/SingleInstance.h"
 
@@ -24,7 +24,8 @@ struct FirstCopy {
     std::wstring mutexName;
     std::wstring className;
     Mode mode;
-    std::atomic<int> showAsked{0};
+    std::atomic<int> showAsked{0}; // asked to show its window
+    std::atomic<int> stayAsked{0}; // asked only whether it stays
     std::atomic<bool> ready{false};
     std::atomic<bool> stop{false};
     std::thread thread;
@@ -46,7 +47,7 @@ struct FirstCopy {
     static LRESULT CALLBACK Procedure(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* self = reinterpret_cast<FirstCopy*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
         if (msg == WM_SHOWEXISTING && self != nullptr) {
-            self->showAsked.fetch_add(1);
+            (wParam == kAskOnly ? self->stayAsked : self->showAsked).fetch_add(1);
             return self->mode == Mode::Leaving ? 0 : kShownAnswer;
         }
         return DefWindowProcW(wnd, msg, wParam, lParam);
@@ -98,13 +99,13 @@ TEST(SingleInstance, SecondCopyShowsTheRunningOneOrTakesOverFromOneThatLeaves) {
     HANDLE owned = nullptr;
     {
         FirstCopy first(L"running", FirstCopy::Mode::Running);
-        EXPECT_EQ(SingleInstance::Claim(first.Names(), 5000, owned), Outcome::HandedOver);
+        EXPECT_EQ(SingleInstance::Claim(first.Names(), 5000, true, owned), Outcome::HandedOver);
         EXPECT_EQ(owned, nullptr);
         EXPECT_EQ(first.showAsked.load(), 1);
     }
     {
         FirstCopy first(L"leaving", FirstCopy::Mode::Leaving);
-        EXPECT_EQ(SingleInstance::Claim(first.Names(), 5000, owned), Outcome::Primary);
+        EXPECT_EQ(SingleInstance::Claim(first.Names(), 5000, true, owned), Outcome::Primary);
         EXPECT_NE(owned, nullptr);
         EXPECT_GE(first.showAsked.load(), 1);
         Release(owned);
@@ -113,7 +114,7 @@ TEST(SingleInstance, SecondCopyShowsTheRunningOneOrTakesOverFromOneThatLeaves) {
         // Holds on without a window for longer than this copy waits: the start gives up.
         FirstCopy first(L"nowindow", FirstCopy::Mode::NoWindow);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(SingleInstance::Claim(first.Names(), 300, owned), Outcome::GaveUp);
+        EXPECT_EQ(SingleInstance::Claim(first.Names(), 300, true, owned), Outcome::GaveUp);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(owned, nullptr);
     }
@@ -123,9 +124,35 @@ TEST(SingleInstance, SecondCopyShowsTheRunningOneOrTakesOverFromOneThatLeaves) {
         SingleInstance::Names free = names.Names();
         const std::wstring freeName = names.mutexName + L"_free";
         free.mutex = freeName.c_str();
-        EXPECT_EQ(SingleInstance::Claim(free, 5000, owned), Outcome::Primary);
+        EXPECT_EQ(SingleInstance::Claim(free, 5000, true, owned), Outcome::Primary);
         EXPECT_NE(owned, nullptr);
         Release(owned);
+    }
+}
+
+TEST(SingleInstance, HiddenStartNeverAsksTheRunningCopyToShowItself) {
+    HANDLE owned = nullptr;
+    {
+        FirstCopy first(L"hidden_running", FirstCopy::Mode::Running);
+        EXPECT_EQ(SingleInstance::Claim(first.Names(), 5000, false, owned), Outcome::HandedOver);
+        EXPECT_EQ(owned, nullptr);
+        EXPECT_EQ(first.stayAsked.load(), 1);
+        EXPECT_EQ(first.showAsked.load(), 0);
+    }
+    {
+        // One that is leaving is still waited for, and this hidden start runs instead.
+        FirstCopy first(L"hidden_leaving", FirstCopy::Mode::Leaving);
+        EXPECT_EQ(SingleInstance::Claim(first.Names(), 5000, false, owned), Outcome::Primary);
+        EXPECT_NE(owned, nullptr);
+        EXPECT_GE(first.stayAsked.load(), 1);
+        EXPECT_EQ(first.showAsked.load(), 0);
+        Release(owned);
+    }
+    {
+        // Not even the last resort of a start that gives up shows it.
+        FirstCopy first(L"hidden_nowindow", FirstCopy::Mode::NoWindow);
+        EXPECT_EQ(SingleInstance::Claim(first.Names(), 300, false, owned), Outcome::GaveUp);
+        EXPECT_EQ(owned, nullptr);
     }
 }
 

@@ -24,7 +24,8 @@ struct AppConfig {
     bool ui_startMinimized = false;
     bool ui_minimizeToTray = true;
     bool ui_showInTaskbar = true;
-    std::int32_t ui_windowX = -1; // screen pixels; negative: the system places the window
+    std::int32_t ui_windowX = -1; // screen pixels, negative left of or above the primary;
+                                  // -1 for both: the system places the window
     std::int32_t ui_windowY = -1;
     bool autoStart = false;
     double lastResolutionMs = 1.0; // ms; 0.0 after the default was restored
